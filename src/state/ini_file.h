@@ -1,0 +1,40 @@
+#pragma once
+// A small private-profile store: sections and keys compared without regard
+// to ASCII case, values as Windows-1252 bytes, every line that is not
+// touched (comments, unknown keys, odd lines) kept as it was, CR LF kept.
+// Every write goes through to disk at once by replacing the file
+// atomically (temporary file in the same directory + rename).
+#include <optional>
+#include <string>
+
+namespace melder {
+
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& path() const { return path_; }
+
+    // Reads the file afresh for each call, as the profile functions do, so
+    // that edits by another writer are seen. Missing file/key = default.
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& def, size_t maxLen = 4095) const;
+    // Decimal number as GetPrivateProfileInt reads it: optional sign and
+    // leading digits; a missing key or a value without digits gives def.
+    long ReadInt(const std::string& section, const std::string& key, long def) const;
+    std::optional<std::string> Find(const std::string& section, const std::string& key) const;
+
+    // Writes one key (creating section and file as needed). Returns false
+    // and sets errno when the file cannot be replaced.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    bool WriteInt(const std::string& section, const std::string& key, long value);
+    // Removes a whole section with its keys.
+    bool DeleteSection(const std::string& section);
+    // Removes one key.
+    bool DeleteKey(const std::string& section, const std::string& key);
+
+private:
+    std::string path_;
+};
+
+}  // namespace melder
