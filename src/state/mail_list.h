@@ -32,7 +32,7 @@ enum MailKeyKind : int { kKeyMessageId = 0, kKeyUidl = 1 };
 
 class MailList {
 public:
-    MailList() = default;
+    MailList();  // defined where the index type is complete
     MailList(const MailList&) = delete;
     MailList& operator=(const MailList&) = delete;
     ~MailList();  // frees records, keeps preview files
