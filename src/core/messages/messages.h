@@ -24,6 +24,13 @@ enum MessageFlags : unsigned {
     kMbDefButton2 = 0x100,
 };
 enum MessageResult : int { kIdOk = 1, kIdCancel = 2, kIdRetry = 4, kIdYes = 6, kIdNo = 7 };
+inline constexpr unsigned kMbTypeMask = 0x0F;
+inline constexpr unsigned kMbIconMask = 0xF0;
+inline constexpr unsigned kMbDefMask = 0xF00;
+
+// The button a box with these flags answers when nobody can press one
+// (no display): its default button.
+int DefaultButton(unsigned flags);
 
 // Shows one finished message box and returns the button pressed. The
 // program uses a QMessageBox; tests install one that answers from a script.
@@ -62,6 +69,12 @@ std::string LoadStringV(size_t size, int id, va_list args);
 void ConfigureNetLog(std::string path, bool enabled);
 bool NetLogEnabled();
 void WriteLogLine(char tag, std::string_view text);
+
+// The line as the network log may show it: the password of a POP3 "pass"
+// command and of the dial-up line ("Password <...>") becomes "********".
+// WriteLogLine applies it to every "Write" and dial-up line, so no caller
+// can put a password into the log by mistake.
+std::string MaskSecret(std::string_view line);
 
 // "Melder V" + the program's version.
 std::string VersionText();
