@@ -9,7 +9,8 @@ namespace melder {
 // character); a single forward pass that never backtracks.
 int MatchWildcard(std::string_view pattern, std::string_view text);
 
-// Replaces the first occurrence of from by to; nothing when from is absent.
+// Replaces the first occurrence of from by to; nothing when from is absent
+// or empty.
 void ReplaceFirst(std::string& text, std::string_view from, std::string_view to);
 
 // Inserts piece at position (0-based, clamped to the end).
