@@ -3,7 +3,13 @@
 // to ASCII case, values as Windows-1252 bytes, every line that is not
 // touched (comments, unknown keys, odd lines) kept as it was, CR LF kept.
 // Every write goes through to disk at once by replacing the file
-// atomically (temporary file in the same directory + rename).
+// atomically (temporary file in the same directory + fsync + rename),
+// keeping the file's mode; a new file is created with mode 0600.
+//
+// Names and values are trimmed of blanks and tabs; a line without '=' or
+// starting with ';' is no key. The first section of a name and the first
+// key of a name in it win. Files above 4 MiB are read only in their first
+// 4 MiB, and writes to them fail with EFBIG rather than lose their tail.
 #include <optional>
 #include <string>
 
@@ -24,13 +30,14 @@ public:
     long ReadInt(const std::string& section, const std::string& key, long def) const;
     std::optional<std::string> Find(const std::string& section, const std::string& key) const;
 
-    // Writes one key (creating section and file as needed). Returns false
-    // and sets errno when the file cannot be replaced.
+    // Writes one key (creating section and file as needed). A value ends at
+    // its first CR, LF or NUL. Returns false and sets errno when the file
+    // cannot be read whole or replaced, or is read-only.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInt(const std::string& section, const std::string& key, long value);
-    // Removes a whole section with its keys.
+    // Removes every section of that name with its lines.
     bool DeleteSection(const std::string& section);
-    // Removes one key.
+    // Removes the key (each of its lines) from the first section of that name.
     bool DeleteKey(const std::string& section, const std::string& key);
 
 private:
