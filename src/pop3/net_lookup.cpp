@@ -43,6 +43,14 @@ uint32_t LookupHostBlocking(const std::string& host, int& code) {
     return address;
 }
 
+namespace {
+std::atomic<HostResolver> g_resolver{&LookupHostBlocking};
+}  // namespace
+
+HostResolver SetHostResolver(HostResolver resolver) {
+    return g_resolver.exchange(resolver ? resolver : &LookupHostBlocking);
+}
+
 std::shared_ptr<NetLookup> StartHostLookup(const std::string& host, int& code) {
     auto lookup = std::make_shared<NetLookup>();
     if (lookup->eventFd < 0) {
@@ -50,10 +58,11 @@ std::shared_ptr<NetLookup> StartHostLookup(const std::string& host, int& code) {
         return nullptr;
     }
     lookup->host = host;
+    HostResolver resolve = g_resolver.load();
     try {
-        std::thread([lookup] {
+        std::thread([lookup, resolve] {
             int c = 0;
-            uint32_t a = LookupHostBlocking(lookup->host, c);
+            uint32_t a = resolve(lookup->host, c);
             lookup->code = c;
             lookup->address = a;
             lookup->done.store(true, std::memory_order_release);

@@ -29,6 +29,12 @@ struct NetLookup {
 // and sets code on failure.
 uint32_t LookupHostBlocking(const std::string& host, int& code);
 
+// The function the worker threads resolve with (LookupHostBlocking unless
+// replaced; tests put a slow one in to exercise cancelling). Not thread
+// safe: set it while no lookup runs. Returns the previous one.
+using HostResolver = uint32_t (*)(const std::string& host, int& code);
+HostResolver SetHostResolver(HostResolver resolver);
+
 // Starts a lookup on a worker thread; none when no worker could be started
 // (code then holds the reason).
 std::shared_ptr<NetLookup> StartHostLookup(const std::string& host, int& code);

@@ -1,0 +1,60 @@
+#pragma once
+// A real Dovecot POP3 server on loopback for the tests: started in a
+// temporary directory with its own users and Maildirs, APOP enabled,
+// failed logins answered without delay, stopped by PID.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace melder::test {
+
+struct DovecotUser {
+    std::string name;
+    std::string password;
+    std::vector<std::string> messages;  // whole messages, CR LF or LF lines
+};
+
+class DovecotServer {
+public:
+    DovecotServer() = default;
+    ~DovecotServer() { Stop(); }
+    DovecotServer(const DovecotServer&) = delete;
+    DovecotServer& operator=(const DovecotServer&) = delete;
+
+    // Starts a fresh server; on failure error (when given) says why.
+    bool Start(const std::vector<DovecotUser>& users, std::string* error = nullptr);
+    void Stop();
+
+    unsigned short port() const { return port_; }
+    const std::string& dir() const { return dir_; }
+
+    // Delivers one more message into the user's Maildir (tmp, then new).
+    bool AddMessage(const std::string& user, const std::string& text);
+    // Delivers count messages made by make(i) (i from 1), for large boxes.
+    template <class Make>
+    bool AddMessages(const std::string& user, int count, Make make) {
+        for (int i = 1; i <= count; ++i) {
+            if (!AddMessage(user, make(i))) return false;
+        }
+        return true;
+    }
+    // Number of messages waiting in the user's Maildir (new + cur).
+    int MessageCount(const std::string& user) const;
+
+    // Dovecot's own log, for failure messages.
+    std::string Log() const;
+
+private:
+    std::string MaildirOf(const std::string& user) const;
+
+    std::string dir_;
+    pid_t pid_ = -1;
+    unsigned short port_ = 0;
+    int sequence_ = 0;
+};
+
+// True when the dovecot binary is installed.
+bool DovecotAvailable();
+
+}  // namespace melder::test
