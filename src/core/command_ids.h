@@ -24,6 +24,10 @@ enum CheckOrigin : int {
     kOriginHotKey = 4,
 };
 
+// The two system messages a second start may hand over (with WM_APP_RELOAD).
+constexpr int WM_QUERYENDSESSION = 0x0011;
+constexpr int WM_COMMAND = 0x0111;
+
 constexpr int WM_APP = 0x8000;
 enum WindowMessage : int {
     WM_APP_TRAY = WM_APP + 100,

@@ -76,6 +76,14 @@ void WriteLogLine(char tag, std::string_view text);
 // can put a password into the log by mistake.
 std::string MaskSecret(std::string_view line);
 
+// Text from the system (file names, arguments, error texts; UTF-8 on
+// Linux) as program text: converted when it is valid UTF-8, else taken
+// byte for byte, since it then is 8-bit text already.
+std::string SystemToCp1252(std::string_view text);
+
+// The system's text for an errno value, as program text.
+std::string SystemErrorText(int errnum);
+
 // "Melder V" + the program's version.
 std::string VersionText();
 

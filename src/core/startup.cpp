@@ -1,0 +1,198 @@
+#include "core/startup.h"
+
+#include <QCoreApplication>
+#include <memory>
+#include <optional>
+
+#include "core/command_ids.h"
+#include "core/command_line.h"
+#include "core/instance_channel.h"
+#include "core/instance_names.h"
+#include "core/instance_server.h"
+#include "core/messages/messages.h"
+#include "core/termination_signals.h"
+#include "pop3/net.h"
+#include "state/app_state.h"
+#include "state/config.h"
+#include "state/ini_file.h"
+#include "state/settings.h"
+
+namespace melder {
+
+namespace {
+
+// How long a second start waits for the running copy to take its request.
+constexpr int kSecondStartTimeoutMs = 5000;
+
+// The state of one run. Until the main window exists it also takes the
+// requests of a second start; the main window takes them over.
+class Program : public InstanceRequestHandler {
+public:
+    Program(const CommandLine& cl, const StartupServices& services) : cl_(cl), services_(services) {}
+
+    int Run();
+
+    void OnEndSession() override { RequestClose(); }
+    void OnReload(bool check) override;
+    void OnCommand(int command, int origin) override;
+
+private:
+    void LoadSettings();
+    void PostCommand(int command, int origin);
+    void RequestClose();
+
+    CommandLine cl_;
+    StartupServices services_;
+    InstanceInfo instance_;
+    AppState state_;
+    Settings settings_;
+    std::unique_ptr<IniFile> ini_;
+    InstanceLock lock_;
+    std::optional<InstanceServer> server_;
+};
+
+void Program::LoadSettings() {
+    ConfigHooks hooks;
+    hooks.showInfoMessage = [](int id) { ShowMessage(nullptr, kMbIconInformation, id); };
+    hooks.countDialEntries = [this] { return services_.countDialEntries ? services_.countDialEntries() : 0; };
+    hooks.findWindowByTitle = [this](const std::string& pattern) -> unsigned long {
+        return services_.findWindowByTitle ? services_.findWindowByTitle(pattern) : 0;
+    };
+    LoadConfiguration(*ini_, instance_, settings_, state_, hooks);
+    // The history (mode 0) is loaded here too once the history file exists.
+}
+
+void Program::PostCommand(int command, int origin) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [this, command, origin] { OnCommand(command, origin); },
+        Qt::QueuedConnection);
+}
+
+void Program::RequestClose() {
+    // The main window's close sequence (icon, timers, history) runs here
+    // once it exists; then the loop ends and Run() tidies up.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void Program::OnReload(bool check) {
+    if (state_.checking || state_.settingsDialog) {
+        ShowMessage(state_.settingsDialog, kMbIconExclamation, 82);
+    } else {
+        LoadSettings();
+    }
+    if (check) PostCommand(CMD_CHECK, kOriginAutomatic);
+}
+
+void Program::OnCommand(int command, int /*origin*/) {
+    switch (command) {
+        case CMD_EXIT: RequestClose(); break;
+        // The check cycle, the dialogs and the tray commands belong to the
+        // main window, which replaces this handler.
+        default: break;
+    }
+}
+
+int Program::Run() {
+    // 2. One running copy per instance key; a second start hands over its
+    // request and ends.
+    DeriveInstanceNames(cl_, instance_);
+    std::optional<std::string> dir = InstanceDirectory();
+    if (!dir) {
+        ShowMessage(nullptr, kMbIconStop, 30);
+        return 0;
+    }
+    const std::string channel = ChannelBasePath(*dir, instance_.instanceKey);
+    switch (lock_.Acquire(channel + kLockSuffix)) {
+        case InstanceLock::Result::kAcquired: break;
+        case InstanceLock::Result::kHeld:
+            if (!SendInstanceRequest(channel + kSocketSuffix, ChooseRequest(cl_), kSecondStartTimeoutMs))
+                ShowMessage(nullptr, kMbIconStop, 30);
+            return 0;
+        case InstanceLock::Result::kError:
+            ShowMessage(nullptr, kMbIconStop, 30);
+            return 0;
+    }
+
+    // 3. -x with no copy running: nothing to end.
+    if (cl_.exitRequest) return 0;
+
+    // 4. The channel on which second starts reach this copy stands for the
+    // registered window class.
+    server_.emplace();
+    if (!server_->Listen(channel + kSocketSuffix)) {
+        ShowMessage(nullptr, kMbIconStop, 30);
+        return 0;
+    }
+
+    // 5. Dial-up binding (its own messages) comes here.
+
+    // 6. The application state has its first values from its initialisers.
+
+    // 7. Configuration path, its directory, history, filters, animation.
+    DeriveFilePaths(cl_, PathEnvironment::FromSystem(), instance_);
+    ConfigureNetLog(instance_.logPath, instance_.logEnabled);
+    ini_ = std::make_unique<IniFile>(instance_.configPath);
+
+    // 8. The hidden main window takes the requests of second starts from
+    // here on; until it exists this program object does.
+    server_->SetHandler(this);
+
+    // 9. The history size (mode 1) decides on the "Initialisierung ..." icon.
+
+    // 10. Configuration, with its migrations and messages 74 and 79.
+    LoadSettings();
+
+    // 11. -f switches the notifier on.
+    if (cl_.forceActive) {
+        settings_.account.Active = 1;
+        ini_->WriteString(kSectionAccount, "Active", "1");
+    }
+
+    // 12. Socket layer.
+    NetStartup();
+
+    // 13. First start: the properties first; otherwise the start-up check,
+    // which CheckOnStartup may still skip.
+    if (settings_.account.Host.empty()) {
+        state_.statusText = "Init";
+        OnCommand(CMD_PROPERTIES, 0);
+    } else {
+        PostCommand(CMD_CHECK, kOriginStartup);
+    }
+
+    // 14. Countdown to the first timed check; the poll timer (on the next
+    // full minute), 15. the connection watch and 16. the hot keys are the
+    // main window's.
+    state_.countdown = settings_.account.Poll;
+
+    // 17. The event loop, until a close request or SIGTERM/SIGINT.
+    TerminationSignals termination;
+    if (termination.Install())
+        QObject::connect(&termination, &TerminationSignals::Requested, [this] { RequestClose(); });
+    QCoreApplication::exec();
+
+    // 18. Tidy-up: the mail list frees itself (its preview files stay for
+    // the history), the channel closes, the lock goes with the process.
+    server_->SetHandler(nullptr);
+    server_->Close();
+    NetShutdown();
+    lock_.Release();
+    return 0;
+}
+
+}  // namespace
+
+int MelderMain(int argc, char** argv, const StartupServices& services) {
+    // 1. Application name for the captions; the scan's messages use it.
+    SetApplicationName("Melder");
+    QCoreApplication::setApplicationName("Melder");
+
+    // Linux passes the arguments split; the scan reads the tail as typed.
+    CommandLine cl;
+    if (ScanCommandLine(JoinArguments(argc, argv), cl) == ScanResult::kEnd) return 0;
+
+    Program program(cl, services);
+    return program.Run();
+}
+
+}  // namespace melder
