@@ -20,13 +20,28 @@ struct ConfigHooks {
     std::function<unsigned long(const std::string& titlePattern)> findWindowByTitle;
 };
 
+// Fills every setting of the sections Account, Action, DFÜ, Shortcuts and
+// Header/AutoSize, migrates older files (writing the migrated keys and
+// Version), leaves both passwords plain, derives MailTitle from the mail
+// program's file name when the file has none, and clamps the values in
+// memory. Each password's scrambling key is the setting ScrambleKey of its
+// section (default the key every existing file was written with); the
+// program never writes it.
 void LoadConfiguration(IniFile& ini, const InstanceInfo& instance, Settings& settings,
                        AppState& state, const ConfigHooks& hooks);
 
 // Writes what the properties dialog edits, in the file's order; the
-// dialog has copied its controls into settings before.
-void SavePropertiesSettings(IniFile& ini, Settings& settings);
+// dialog has copied its controls into settings before. Host and Mail lose
+// trailing blanks and tabs. False when a key could not be written (the
+// other keys are written all the same).
+bool SavePropertiesSettings(IniFile& ini, Settings& settings);
 // Writes the dial-up section, in the file's order.
-void SaveDialupSettings(IniFile& ini, Settings& settings);
+bool SaveDialupSettings(IniFile& ini, Settings& settings);
+
+// The whole Header and Preview sections, for the windows that own them.
+void LoadHeaderSettings(const IniFile& ini, HeaderSettings& header);
+bool SaveHeaderSettings(IniFile& ini, const HeaderSettings& header);
+void LoadPreviewSettings(const IniFile& ini, PreviewSettings& preview);
+bool SavePreviewSettings(IniFile& ini, const PreviewSettings& preview);
 
 }  // namespace melder

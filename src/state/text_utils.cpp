@@ -1,6 +1,7 @@
 #include "state/text_utils.h"
 
 #include <array>
+#include <cstddef>
 
 namespace melder {
 
@@ -109,8 +110,10 @@ void ToUpperGerman(std::string& text, int column) {
         if (row >= 0 && row <= 2) {
             text[pos] = static_cast<char>(kGermanLetters[row + 3][column]);
         } else if (row == kSharpS) {
+            // Same as InsertText(text, "S", pos); written out because GCC's
+            // -Wrestrict misjudges the inlined string insert.
             text[pos] = 'S';
-            InsertText(text, "S", pos);
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(pos), 'S');
         }
     }
 }

@@ -117,17 +117,26 @@ const unsigned char kLetters[7][4] = {
 
 std::string Byte(unsigned char c) { return std::string(1, static_cast<char>(c)); }
 
+// prefix + one byte + suffix. Built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) about "literal" + std::string.
+std::string Around(const char* prefix, unsigned char c, const char* suffix) {
+    std::string text = prefix;
+    text += static_cast<char>(c);
+    text += suffix;
+    return text;
+}
+
 TEST(GermanCaseTest, EveryColumnConvertsItsOwnUmlauts) {
     for (int col = 0; col < 4; ++col) {
         SCOPED_TRACE("column " + std::to_string(col));
         for (int row = 0; row < 3; ++row) {
-            std::string upper = "x" + Byte(kLetters[row][col]) + "y";
+            std::string upper = Around("x", kLetters[row][col], "y");
             ToUpperGerman(upper, col);
-            EXPECT_EQ(upper, "X" + Byte(kLetters[row + 3][col]) + "Y");
+            EXPECT_EQ(upper, Around("X", kLetters[row + 3][col], "Y"));
 
-            std::string lower = "X" + Byte(kLetters[row + 3][col]) + "Y";
+            std::string lower = Around("X", kLetters[row + 3][col], "Y");
             ToLowerGerman(lower, col);
-            EXPECT_EQ(lower, "x" + Byte(kLetters[row][col]) + "y");
+            EXPECT_EQ(lower, Around("x", kLetters[row][col], "y"));
 
             // Capitals stay capitals, small letters stay small.
             std::string already = Byte(kLetters[row + 3][col]);
@@ -138,12 +147,12 @@ TEST(GermanCaseTest, EveryColumnConvertsItsOwnUmlauts) {
             EXPECT_EQ(already, Byte(kLetters[row][col]));
         }
         // Sharp s: two capitals from upper, untouched by lower.
-        std::string sharp = "Stra" + Byte(kLetters[6][col]) + "e";
+        std::string sharp = Around("Stra", kLetters[6][col], "e");
         ToUpperGerman(sharp, col);
         EXPECT_EQ(sharp, "STRASSE");
-        sharp = "STRA" + Byte(kLetters[6][col]) + "E";
+        sharp = Around("STRA", kLetters[6][col], "E");
         ToLowerGerman(sharp, col);
-        EXPECT_EQ(sharp, "stra" + Byte(kLetters[6][col]) + "e");
+        EXPECT_EQ(sharp, Around("stra", kLetters[6][col], "e"));
     }
 }
 
