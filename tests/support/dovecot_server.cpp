@@ -82,7 +82,7 @@ bool DovecotServer::Start(const std::vector<DovecotUser>& users, std::string* er
         "listen = 127.0.0.1\n"
         "ssl = no\n"
         "disable_plaintext_auth = no\n"
-        "auth_mechanisms = plain apop\n"
+        "auth_mechanisms = " + std::string(apop_ ? "plain apop" : "plain") + "\n"
         "auth_failure_delay = 0\n"
         "mail_location = maildir:" + dir_ + "/mail/%u/Maildir\n"
         "pop3_uidl_format = %f\n"

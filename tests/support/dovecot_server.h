@@ -22,6 +22,10 @@ public:
     DovecotServer(const DovecotServer&) = delete;
     DovecotServer& operator=(const DovecotServer&) = delete;
 
+    // APOP (on by default) makes the greeting carry a timestamp; without
+    // it the greeting has none. Takes effect at the next Start.
+    void SetApop(bool on) { apop_ = on; }
+
     // Starts a fresh server; on failure error (when given) says why.
     bool Start(const std::vector<DovecotUser>& users, std::string* error = nullptr);
     void Stop();
@@ -52,6 +56,7 @@ private:
     pid_t pid_ = -1;
     unsigned short port_ = 0;
     int sequence_ = 0;
+    bool apop_ = true;
 };
 
 // True when the dovecot binary is installed.
