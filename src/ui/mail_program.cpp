@@ -1,0 +1,160 @@
+#include "ui/mail_program.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstring>
+
+#include "core/messages/messages.h"
+#include "platform/process.h"
+#include "state/cp1252.h"
+#include "state/text_utils.h"
+
+namespace melder {
+namespace {
+
+constexpr size_t kTitleMax = 199;
+constexpr size_t kLogTitleMax = 99;
+constexpr size_t kErrorTextMax = 259;
+constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
+
+struct MailerRow {
+    const char* commandPattern;
+    const char* titlePattern;
+};
+constexpr MailerRow kMailerTitles[] = {
+    {"*outlook.exe*", "*Posteingang*Outlook*"},
+    {"*msimn.exe*", "Posteingang*Outlook Express*"},
+    {"*explorer.exe*", "*internet*mail*"},
+    {"*eudora.exe*", "*Eudora*"},
+    {"*winpm*.exe", "*Pegasus*"},
+};
+
+void Log(const std::string& text) { WriteLogLine('I', text); }
+
+}  // namespace
+
+std::string MailerTitleFor(const std::string& commandLine) {
+    std::string lower = commandLine;
+    ToLowerGerman(lower, 2);
+    for (const MailerRow& row : kMailerTitles)
+        if (MatchWildcard(row.commandPattern, lower)) return row.titlePattern;
+    return {};
+}
+
+WindowId FindWindowByTitle(DesktopWindows& desktop, const std::string& pattern) {
+    for (WindowId w : desktop.TopLevelWindows())
+        if (MatchWildcard(pattern, desktop.Title(w, kTitleMax))) return w;
+    return 0;
+}
+
+WindowId WaitForProcessWindow(DesktopWindows& desktop, long pid, int timeoutMs) {
+    constexpr int kPollMs = 100;
+    WindowId found = 0;
+    QEventLoop loop;
+    QTimer poll;
+    int waited = 0;
+    auto look = [&] {
+        for (WindowId w : desktop.TopLevelWindows()) {
+            if (desktop.ProcessId(w) == pid && desktop.IsMainWindow(w)) {
+                found = w;
+                break;
+            }
+        }
+        waited += kPollMs;
+        if (found || waited >= timeoutMs || !ProcessAlive(pid)) loop.quit();
+    };
+    QObject::connect(&poll, &QTimer::timeout, &loop, look);
+    poll.start(kPollMs);
+    look();
+    if (!found && waited < timeoutMs && ProcessAlive(pid)) loop.exec();
+    return found;
+}
+
+MailProgramService::MailProgramService(MailProgramContext context) : ctx_(std::move(context)) {
+    if (!ctx_.spawn) ctx_.spawn = [](const std::string& line, long* pid) { return SpawnProgram(line, pid); };
+    if (!ctx_.waitForWindow) {
+        DesktopWindows& desktop = ctx_.desktop;
+        ctx_.waitForWindow = [&desktop](long pid) { return WaitForProcessWindow(desktop, pid, kWindowWaitMs); };
+    }
+}
+
+int MailProgramService::LaunchMailProgram(const std::string& commandLine, int /*showState*/) {
+    Log("Starting mailer <" + commandLine + ">");
+    ctx_.state.mailerWindow = 0;
+    long pid = 0;
+    // The setting is Windows-1252; program names and arguments are UTF-8.
+    const int error = ctx_.spawn(Cp1252ToUtf8(commandLine), &pid);
+    if (error != 0) return error;
+    Log("Mailer started");
+
+    Log("Enumerating windows");
+    const WindowId window = ctx_.waitForWindow(pid);
+    if (window) {
+        Log("Found window <" + ctx_.desktop.Title(window, kLogTitleMax) + ">");
+        Log("Window of mailer found");
+        ctx_.state.mailerWindow = window;
+    }
+    if (!window && !ctx_.settings.account.MailTitle.empty()) {
+        Log("Searching window by title");
+        ctx_.state.mailerWindow = FindWindowByTitle(ctx_.desktop, ctx_.settings.account.MailTitle);
+    }
+    return 0;
+}
+
+bool MailProgramService::FindMailerWindow() {
+    AppState& st = ctx_.state;
+    const std::string& title = ctx_.settings.account.MailTitle;
+    if ((st.mailerWindow == 0 || !ctx_.desktop.IsWindow(st.mailerWindow)) && !title.empty())
+        st.mailerWindow = FindWindowByTitle(ctx_.desktop, title);
+    return st.mailerWindow != 0 && ctx_.desktop.IsWindow(st.mailerWindow);
+}
+
+void MailProgramService::ActivateMailer() {
+    AppState& st = ctx_.state;
+    const std::string& mail = ctx_.settings.account.Mail;
+    auto everythingSeen = [&] {
+        for (MailHeaderRecord* r = ctx_.mailList.head(); r; r = r->next) r->isNew = 0;
+    };
+    auto noMailState = [&] {
+        if (ctx_.showNoMailState) ctx_.showNoMailState();
+        st.newCount.store(0);
+        st.filteredCount = 0;
+    };
+
+    if (mail.empty()) {
+        ShowMessage(nullptr, kMbIconInformation, 27);
+        return;
+    }
+    if (ctx_.shiftHeld && ctx_.shiftHeld()) {
+        everythingSeen();
+        noMailState();
+        return;
+    }
+
+    const int32_t savedCountdown = st.countdown;
+    st.countdown = -1;
+
+    bool start = true;
+    FindMailerWindow();
+    if (st.mailerWindow != 0) {
+        const WindowId w = st.mailerWindow;
+        bool hidden = false;
+        if (ctx_.desktop.IsIconic(w)) hidden = !ctx_.desktop.RestoreNoActivate(w);
+        if (!hidden) start = !ctx_.desktop.Activate(w);
+    }
+    int error = 0;
+    if (start) error = LaunchMailProgram(mail, kShowNormal);
+
+    if (error != 0) {
+        st.countdown = savedCountdown;
+        std::string text = Utf8ToCp1252(std::strerror(error));
+        if (text.size() > kErrorTextMax) text.resize(kErrorTextMax);
+        ShowMessage(nullptr, kMbIconExclamation, 28, mail.c_str(), static_cast<long>(error), text.c_str());
+        return;
+    }
+    noMailState();
+    st.countdown = savedCountdown;
+    everythingSeen();
+}
+
+}  // namespace melder
