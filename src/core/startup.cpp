@@ -9,8 +9,10 @@
 #include "core/instance_channel.h"
 #include "core/instance_names.h"
 #include "core/instance_server.h"
+#include "core/main_window.h"
 #include "core/messages/messages.h"
 #include "core/termination_signals.h"
+#include "core/tray_session.h"
 #include "pop3/net.h"
 #include "state/app_state.h"
 #include "state/config.h"
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<IniFile> ini_;
     InstanceLock lock_;
     std::optional<InstanceServer> server_;
+    bool closeRequested_ = false;
+    std::unique_ptr<TraySession> tray_;
 };
 
 void Program::LoadSettings() {
@@ -69,8 +73,13 @@ void Program::PostCommand(int command, int origin) {
 }
 
 void Program::RequestClose() {
-    // The main window's close sequence (icon, timers, history) runs here
-    // once it exists; then the loop ends and Run() tidies up.
+    closeRequested_ = true;
+    // The main window's close sequence (icon, timers, history) ends the
+    // loop once the window exists; then Run() tidies up.
+    if (tray_) {
+        tray_->window().PostClose();
+        return;
+    }
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
@@ -116,6 +125,12 @@ int Program::Run() {
     // 3. -x with no copy running: nothing to end.
     if (cl_.exitRequest) return 0;
 
+    // From here on SIGTERM and SIGINT end the run through the loop, so the
+    // channel is closed and the history saved.
+    TerminationSignals termination;
+    if (termination.Install())
+        QObject::connect(&termination, &TerminationSignals::Requested, [this] { RequestClose(); });
+
     // 4. The channel on which second starts reach this copy stands for the
     // registered window class.
     server_.emplace();
@@ -135,12 +150,18 @@ int Program::Run() {
 
     // 8. The hidden main window takes the requests of second starts from
     // here on; until it exists this program object does.
-    server_->SetHandler(this);
+    // The history hooks are set once the history file is read and written.
+    tray_ = std::make_unique<TraySession>(state_, settings_, instance_, *ini_, services_.windows,
+                                          [this] { LoadSettings(); }, HistoryHooks{});
+    server_->SetHandler(&tray_->requests());
 
     // 9. The history size (mode 1) decides on the "Initialisierung ..." icon.
+    tray_->ShowLoadingIconForLargeHistory();
 
-    // 10. Configuration, with its migrations and messages 74 and 79.
+    // 10. Configuration, with its migrations and messages 74 and 79, then
+    // the history with the counts of the last run.
     LoadSettings();
+    tray_->LoadHistory();
 
     // 11. -f switches the notifier on.
     if (cl_.forceActive) {
@@ -155,25 +176,30 @@ int Program::Run() {
     // which CheckOnStartup may still skip.
     if (settings_.account.Host.empty()) {
         state_.statusText = "Init";
-        OnCommand(CMD_PROPERTIES, 0);
+        tray_->window().Command(CMD_PROPERTIES);
     } else {
-        PostCommand(CMD_CHECK, kOriginStartup);
+        tray_->window().PostCommand(CMD_CHECK, kOriginStartup);
     }
 
-    // 14. Countdown to the first timed check; the poll timer (on the next
-    // full minute), 15. the connection watch and 16. the hot keys are the
-    // main window's.
-    state_.countdown = settings_.account.Poll;
+    // 14. Countdown to the first timed check and the poll timer, whose
+    // first tick falls on the next full minute.
+    tray_->window().StartPollTimer();
+    // 15. The connection watch, when dial-up is bound.
+    tray_->window().StartConnectionWatch();
+    // 16. The hot keys are registered here and reach
+    // tray_->window().HotKeyPressed() once the shortcuts are built.
 
-    // 17. The event loop, until a close request or SIGTERM/SIGINT.
-    TerminationSignals termination;
-    if (termination.Install())
-        QObject::connect(&termination, &TerminationSignals::Requested, [this] { RequestClose(); });
-    QCoreApplication::exec();
+    // 17. The event loop, until a close request or SIGTERM/SIGINT. A close
+    // that came while start-up ran a box of its own already ended that
+    // box's loop; it must not be lost.
+    if (!closeRequested_) QCoreApplication::exec();
 
     // 18. Tidy-up: the mail list frees itself (its preview files stay for
     // the history), the channel closes, the lock goes with the process.
     server_->SetHandler(nullptr);
+    // The window has ended its sequence; the mail list goes with it, its
+    // preview files stay for the history.
+    tray_.reset();
     server_->Close();
     NetShutdown();
     lock_.Release();

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "core/tray_services.h"
+
 namespace melder {
 
 // What the start-up needs from the layers above the core; main() fills in
@@ -12,6 +14,8 @@ struct StartupServices {
     std::function<int()> countDialEntries;
     // Window of the mail program by title pattern (Windows-1252).
     std::function<unsigned long(const std::string& titlePattern)> findWindowByTitle;
+    // The windows and signals of the layers above, lent to the main window.
+    TrayServices windows;
 };
 
 // argv as the user gave it (before Qt removed its own options). A
