@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <map>
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
@@ -26,7 +26,9 @@ struct MailList::Index {
         std::optional<std::string> uidl;       // keys as indexed
         std::optional<std::string> messageId;
     };
-    using Bucket = std::vector<std::pair<uint64_t, MailHeaderRecord*>>;
+    // Records with one key, in list order. Usually one; a server that
+    // repeats a Message-ID may make it many, so removal must stay cheap.
+    using Bucket = std::map<uint64_t, MailHeaderRecord*>;
 
     uint64_t nextSeq = 0;
     std::unordered_map<const MailHeaderRecord*, Entry> entries;
@@ -36,36 +38,30 @@ struct MailList::Index {
 
     static void Insert(std::unordered_map<std::string, Bucket>& map, const std::string& key,
                        uint64_t seq, MailHeaderRecord* record) {
-        Bucket& bucket = map[key];
-        auto at = std::upper_bound(bucket.begin(), bucket.end(), seq,
-                                   [](uint64_t s, const auto& item) { return s < item.first; });
-        bucket.insert(at, {seq, record});
+        map[key].emplace(seq, record);
     }
 
-    static void Erase(std::unordered_map<std::string, Bucket>& map, const std::string& key,
-                      const MailHeaderRecord* record) {
+    static void Erase(std::unordered_map<std::string, Bucket>& map, const std::string& key, uint64_t seq) {
         auto it = map.find(key);
         if (it == map.end()) return;
-        Bucket& bucket = it->second;
-        bucket.erase(std::remove_if(bucket.begin(), bucket.end(),
-                                    [record](const auto& item) { return item.second == record; }),
-                     bucket.end());
-        if (bucket.empty()) map.erase(it);
+        it->second.erase(seq);
+        if (it->second.empty()) map.erase(it);
     }
 
-    void Unindex(const MailHeaderRecord* record, Entry& entry) {
+    void Unindex(Entry& entry) {
         if (!entry.indexed) return;
-        if (entry.uidl) Erase(byUidl, *entry.uidl, record);
-        if (entry.messageId) Erase(byMessageId, *entry.messageId, record);
+        if (entry.uidl) Erase(byUidl, *entry.uidl, entry.seq);
+        if (entry.messageId) Erase(byMessageId, *entry.messageId, entry.seq);
         entry.uidl.reset();
         entry.messageId.reset();
         entry.indexed = false;
     }
 
     void Reindex(MailHeaderRecord* record, Entry& entry) {
-        Unindex(record, entry);
-        entry.uidl = record->uidl;
-        entry.messageId = record->messageId;
+        Unindex(entry);
+        // Empty keys are never looked up, so they are not indexed.
+        if (record->uidl && !record->uidl->empty()) entry.uidl = record->uidl;
+        if (record->messageId && !record->messageId->empty()) entry.messageId = record->messageId;
         if (entry.uidl) Insert(byUidl, *entry.uidl, entry.seq, record);
         if (entry.messageId) Insert(byMessageId, *entry.messageId, entry.seq, record);
         entry.indexed = true;
@@ -166,7 +162,7 @@ void MailList::RemoveMailRecord(MailHeaderRecord* record, int deleteFile) {
     if (index_) {
         auto it = index_->entries.find(record);
         if (it != index_->entries.end()) {
-            index_->Unindex(record, it->second);
+            index_->Unindex(it->second);
             index_->entries.erase(it);
         }
     }
@@ -176,7 +172,17 @@ void MailList::RemoveMailRecord(MailHeaderRecord* record, int deleteFile) {
 }
 
 void MailList::Clear(int deleteFile) {
-    while (head_) RemoveMailRecord(head_, deleteFile);
+    if (deleteFile == 1) {
+        while (head_) RemoveMailRecord(head_, deleteFile);
+    } else {
+        while (head_) {
+            MailHeaderRecord* next = head_->next;
+            delete head_;
+            head_ = next;
+        }
+        tail_ = nullptr;
+        size_ = 0;
+    }
     if (index_) {
         index_->pending.clear();
         index_->byUidl.clear();

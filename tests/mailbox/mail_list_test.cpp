@@ -155,6 +155,25 @@ TEST(MailList, LookupsAgreeWithALinearScanOverManyRandomOperations) {
     EXPECT_EQ(Walk(list), live);
 }
 
+TEST(MailList, RecordsSharingOneKeyAreFoundInListOrderAsTheyGo) {
+    // A server may give many messages the same Message-ID.
+    MailList list;
+    std::vector<MailHeaderRecord*> records;
+    for (int i = 0; i < 5000; ++i) {
+        MailHeaderRecord* r = list.CreateMailRecord();
+        r->messageId = "<same@x>";
+        r->uidl = std::to_string(i);
+        records.push_back(r);
+    }
+    const std::string key = "<same@x>";
+    for (size_t i = 0; i < records.size(); i += 7) {
+        ASSERT_EQ(list.FindMailRecord(&key, kKeyMessageId), records[i]);
+        for (size_t j = i; j < i + 7 && j < records.size(); ++j) list.RemoveMailRecord(records[j], 0);
+    }
+    EXPECT_EQ(list.FindMailRecord(&key, kKeyMessageId), nullptr);
+    EXPECT_EQ(list.size(), 0u);
+}
+
 struct GuardCase {
     const char* dir;
     const char* path;

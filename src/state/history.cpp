@@ -1,0 +1,269 @@
+#include "state/history.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace melder {
+
+namespace {
+
+constexpr const char* kBanner =
+    "**********************************************\r\n"
+    "*** Diese Datei wurde durch Melder erzeugt ***\r\n"
+    "***      Bitte NICHT manuell \xE4ndern!!!     ***\r\n"
+    "**********************************************\r\n";
+
+// The C library's decimal conversion, saturating at the 32-bit range.
+int32_t ParseNumber(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\v' || s[i] == '\f' || s[i] == '\r' ||
+                            s[i] == '\n'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    long long value = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (value <= INT32_MAX) value = value * 10 + (s[i] - '0');
+        ++i;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// Reads lines with a bound on their length. Lines end with LF; a CR
+// before it belongs to the line end; the last line may end with the file.
+class LineReader {
+public:
+    enum Result { kLine, kEnd, kTooLong };
+
+    explicit LineReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ >= 0) buffer_.resize(1 << 16);
+    }
+    ~LineReader() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+
+    // The view stays valid until the next call.
+    Result Next(std::string_view& line, size_t maxText) {
+        for (;;) {
+            const char* start = buffer_.data() + begin_;
+            const void* lf = std::memchr(start, '\n', end_ - begin_);
+            if (lf) {
+                const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - start);
+                begin_ += length + 1;
+                return Take(std::string_view(start, length), maxText, line);
+            }
+            // No line end yet: a line that cannot fit any more is too long.
+            if (end_ - begin_ > maxText + 1) return kTooLong;
+            if (eof_) {
+                if (begin_ == end_) return kEnd;
+                const std::string_view rest(start, end_ - begin_);
+                begin_ = end_;
+                return Take(rest, maxText, line);
+            }
+            Refill();
+        }
+    }
+
+private:
+    static Result Take(std::string_view text, size_t maxText, std::string_view& line) {
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        if (text.size() > maxText) return kTooLong;
+        line = text;
+        return kLine;
+    }
+
+    void Refill() {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        while (end_ < buffer_.size()) {
+            const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                eof_ = true;  // a read error ends the file as well
+                return;
+            }
+            end_ += static_cast<size_t>(n);
+            if (std::memchr(buffer_.data() + end_ - static_cast<size_t>(n), '\n', static_cast<size_t>(n))) return;
+        }
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+};
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Temporary file beside the target, then rename: a reader (or a crash)
+// sees the old file or the new one, never a part.
+bool ReplaceFile(const std::string& path, std::string_view data) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    // The history names the user's mail: private unless the user chose
+    // otherwise for the existing file.
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0600;
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+void AppendNumber(std::string& out, long value) {
+    char buffer[24];
+    const int n = std::snprintf(buffer, sizeof buffer, "%ld", value);
+    out.append(buffer, static_cast<size_t>(n));
+    out.append("\r\n");
+}
+
+// An absent text is an empty line.
+void AppendText(std::string& out, const std::string* text, size_t max) {
+    if (text) {
+        const size_t start = out.size();
+        out.append(*text, 0, max);
+        for (size_t i = start; i < out.size(); ++i)
+            if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    }
+    out.append("\r\n");
+}
+
+}  // namespace
+
+int LoadHistory(int mode, const std::string& path, MailList& list, AppState& state) {
+    state.newCount = 0;
+    LineReader reader(path);
+    if (!reader.ok()) return 0;
+    std::string_view line;
+    for (int i = 0; i < 4; ++i)
+        if (reader.Next(line, kHistoryLineMax) != LineReader::kLine) return 0;
+    if (reader.Next(line, kHistoryLineMax) != LineReader::kLine) return 0;
+    int32_t count = ParseNumber(line);
+    if (count < 0) count = 0;
+    if (count > kHistoryMaxRecords) count = kHistoryMaxRecords;
+    if (mode == 1) return count;
+
+    if (reader.Next(line, kHistoryLineMax) != LineReader::kLine) return 0;
+    state.newCount = ParseNumber(line);
+    if (reader.Next(line, kHistoryLineMax) != LineReader::kLine) return 0;
+    state.filteredCount = ParseNumber(line);
+
+    int loaded = 0;
+    for (int32_t number = 1; number <= count; ++number) {
+        MailHeaderRecord* record = list.CreateMailRecord();
+        if (!record) continue;
+        bool complete = reader.Next(line, kHistoryLineMax) == LineReader::kLine;  // record number
+        auto text = [&](std::optional<std::string>& field) {
+            if (!complete) return;
+            complete = reader.Next(line, kHistoryLineMax) == LineReader::kLine;
+            if (complete) field.emplace(line);
+        };
+        auto number32 = [&](int32_t& field, size_t max = kHistoryLineMax) {
+            if (!complete) return;
+            complete = reader.Next(line, max) == LineReader::kLine;
+            if (complete) field = ParseNumber(line);
+        };
+        text(record->sender);
+        text(record->date);
+        number32(record->dateSortKey);
+        text(record->subject);
+        text(record->sizeText);
+        number32(record->sizeBytes);
+        text(record->messageId);
+        text(record->uidl);
+        if (complete) {
+            complete = reader.Next(line, kHistoryPreviewMax) == LineReader::kLine;
+            if (complete) record->previewFile.assign(line);
+        }
+        number32(record->isNew);
+        number32(record->filterMatch);
+        if (!complete) {
+            // A cut file or an over-long line: the record is incomplete and
+            // its preview name may be garbage, so it goes without a trace.
+            list.RemoveMailRecord(record, 0);
+            break;
+        }
+        record->isNew = record->isNew != 0 ? 1 : 0;
+        record->filterMatch = record->filterMatch != 0 ? 1 : 0;
+        ++loaded;
+    }
+    reader.Next(line, kHistoryLineMax);  // end marker, not checked
+    return loaded;
+}
+
+bool SaveHistory(const std::string& path, const MailList& list, const AppState& state) {
+    size_t count = list.size();
+    if (count > static_cast<size_t>(kHistoryMaxRecords)) count = kHistoryMaxRecords;
+    std::string out;
+    out.reserve(256 + count * 256);
+    out.append(kBanner);
+    AppendNumber(out, static_cast<long>(count));
+    AppendNumber(out, state.newCount.load());
+    AppendNumber(out, state.filteredCount);
+    size_t number = 0;
+    for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next) {
+        ++number;
+        out.push_back('-');
+        char buffer[16];
+        out.append(buffer, static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%zu", number)));
+        out.append("-\r\n");
+        AppendText(out, r->sender ? &*r->sender : nullptr, kHistoryLineMax);
+        AppendText(out, r->date ? &*r->date : nullptr, kHistoryLineMax);
+        AppendNumber(out, r->dateSortKey);
+        AppendText(out, r->subject ? &*r->subject : nullptr, kHistoryLineMax);
+        AppendText(out, r->sizeText ? &*r->sizeText : nullptr, kHistoryLineMax);
+        AppendNumber(out, r->sizeBytes);
+        AppendText(out, r->messageId ? &*r->messageId : nullptr, kHistoryLineMax);
+        AppendText(out, r->uidl ? &*r->uidl : nullptr, kHistoryLineMax);
+        AppendText(out, &r->previewFile, kHistoryPreviewMax);
+        AppendNumber(out, r->isNew ? 1 : 0);
+        AppendNumber(out, r->filterMatch ? 1 : 0);
+    }
+    out.append("---\r\n");
+    return ReplaceFile(path, out);
+}
+
+}  // namespace melder

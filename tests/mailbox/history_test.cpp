@@ -1,0 +1,324 @@
+#include "state/history.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "mailbox/temp_dir.h"
+
+namespace melder {
+namespace {
+
+const std::string kBanner =
+    "**********************************************\r\n"
+    "*** Diese Datei wurde durch Melder erzeugt ***\r\n"
+    "***      Bitte NICHT manuell \xE4ndern!!!     ***\r\n"
+    "**********************************************\r\n";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+class History : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("melder.his");
+    AppState state;
+};
+
+TEST_F(History, EmptyListIsBannerCountsAndEndMarker) {
+    MailList list;
+    state.newCount = -1;
+    state.filteredCount = 4;
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    EXPECT_EQ(ReadAll(path), kBanner + "0\r\n-1\r\n4\r\n---\r\n");
+}
+
+TEST_F(History, RecordLinesComeInTheFileOrder) {
+    MailList list;
+    MailHeaderRecord* r = list.CreateMailRecord();
+    r->sender = "Max";
+    r->date = "04.01.2000   17:03";
+    r->dateSortKey = -3000;
+    r->subject = "Betreff";
+    r->sizeText = "68 KB";
+    r->sizeBytes = 70000;
+    r->messageId = "<m@x>";
+    r->uidl = "u1";
+    r->previewFile = "/c/MLD1.TMP";
+    r->isNew = 0;
+    r->filterMatch = 1;
+    MailHeaderRecord* absent = list.CreateMailRecord();  // every text absent
+    state.newCount = 1;
+    state.filteredCount = 0;
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    EXPECT_EQ(ReadAll(path), kBanner + "2\r\n1\r\n0\r\n"
+                                       "-1-\r\nMax\r\n04.01.2000   17:03\r\n-3000\r\nBetreff\r\n68 KB\r\n70000\r\n"
+                                       "<m@x>\r\nu1\r\n/c/MLD1.TMP\r\n0\r\n1\r\n"
+                                       "-2-\r\n\r\n\r\n0\r\n\r\n\r\n0\r\n\r\n\r\n\r\n1\r\n0\r\n"
+                                       "---\r\n");
+    (void)absent;
+}
+
+TEST_F(History, RoundTripRestoresRecordsAndCounts) {
+    MailList list;
+    MailHeaderRecord* r = list.CreateMailRecord();
+    r->date = "??.??.????   10:00";  // sender absent
+    r->dateSortKey = 600;
+    r->subject = "Gr\xFC\xDF" "e";
+    r->sizeText = "68 KB";
+    r->sizeBytes = 70000;
+    r->messageId = "<id@host>";
+    r->uidl = "000001";
+    r->isNew = 1;
+    MailHeaderRecord* s = list.CreateMailRecord();
+    s->sender = "Anna";
+    s->uidl = "000002";
+    s->isNew = 0;
+    s->filterMatch = 1;
+    s->dateSortKey = INT32_MIN;
+    s->sizeBytes = INT32_MAX;
+    state.newCount = 1;
+    state.filteredCount = 2;
+    ASSERT_TRUE(SaveHistory(path, list, state));
+
+    MailList loaded;
+    AppState after;
+    after.newCount = 99;
+    ASSERT_EQ(LoadHistory(0, path, loaded, after), 2);
+    EXPECT_EQ(after.newCount, 1);
+    EXPECT_EQ(after.filteredCount, 2);
+    ASSERT_EQ(loaded.size(), 2u);
+    const MailHeaderRecord* a = loaded.head();
+    const MailHeaderRecord* b = a->next;
+    EXPECT_EQ(a->sender, std::optional<std::string>(""));  // absent comes back empty
+    EXPECT_EQ(a->date, r->date);
+    EXPECT_EQ(a->dateSortKey, 600);
+    EXPECT_EQ(a->subject, r->subject);
+    EXPECT_EQ(a->sizeText, "68 KB");
+    EXPECT_EQ(a->sizeBytes, 70000);
+    EXPECT_EQ(a->messageId, "<id@host>");
+    EXPECT_EQ(a->uidl, "000001");
+    EXPECT_EQ(a->previewFile, "");
+    EXPECT_EQ(a->isNew, 1);
+    EXPECT_EQ(a->filterMatch, 0);
+    EXPECT_EQ(a->present, 1);
+    EXPECT_EQ(b->sender, "Anna");
+    EXPECT_EQ(b->isNew, 0);
+    EXPECT_EQ(b->filterMatch, 1);
+    EXPECT_EQ(b->dateSortKey, INT32_MIN);
+    EXPECT_EQ(b->sizeBytes, INT32_MAX);
+    // Restored keys are found again (the next check matches them).
+    const std::string key = "000002";
+    EXPECT_EQ(loaded.FindMailRecord(&key, kKeyUidl), b);
+}
+
+std::string HandWritten(int stated, int records, const char* eol = "\r\n") {
+    std::string f;
+    for (int i = 0; i < 4; ++i) f += std::string("banner") + eol;
+    f += std::to_string(stated) + eol + "3" + eol + "1" + eol;
+    for (int i = 1; i <= records; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string lines[] = {"-" + n + "-", "s" + n, "d", "5", "t", "1 KB", "1024", "<" + n + ">", "u" + n,
+                                     "", "7", "0"};
+        for (const std::string& l : lines) f += l + eol;
+    }
+    return f + "---" + eol;
+}
+
+TEST_F(History, ModeOneOnlyReadsTheCount) {
+    WriteFile(path, HandWritten(250, 250));
+    MailList list;
+    list.CreateMailRecord();
+    state.newCount = 5;
+    state.filteredCount = 9;
+    EXPECT_EQ(LoadHistory(1, path, list, state), 250);
+    EXPECT_EQ(state.newCount, 0);
+    EXPECT_EQ(state.filteredCount, 9);
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(History, LinesEndingInLfAloneAreAcceptedAndFlagsBecomeOneOrZero) {
+    WriteFile(path, HandWritten(2, 2, "\n"));
+    MailList list;
+    ASSERT_EQ(LoadHistory(0, path, list, state), 2);
+    EXPECT_EQ(state.newCount, 3);
+    EXPECT_EQ(state.filteredCount, 1);
+    EXPECT_EQ(list.head()->sender, "s1");
+    EXPECT_EQ(list.head()->isNew, 1);  // "7" in the file
+    EXPECT_EQ(list.head()->next->uidl, "u2");
+}
+
+TEST_F(History, ReloadAppendsBehindTheRecordsAlreadyThere) {
+    WriteFile(path, HandWritten(2, 2));
+    MailList list;
+    MailHeaderRecord* first = list.CreateMailRecord();
+    EXPECT_EQ(LoadHistory(0, path, list, state), 2);
+    EXPECT_EQ(list.head(), first);
+    EXPECT_EQ(list.size(), 3u);
+}
+
+TEST_F(History, CountsAndNumbersThatDoNotParse) {
+    struct Case {
+        std::string count;
+        int records;
+        int loaded;
+    } cases[] = {
+        {"-4", 2, 0},       // a negative count is 0
+        {"abc", 2, 0},      // no digits: 0
+        {"  2xyz", 2, 2},   // leading blanks, trailing junk
+        {"100000", 2, 2},   // more stated than present: stops at the end
+        {"1", 2, 1},        // fewer stated: the rest is not read
+    };
+    for (const auto& c : cases) {
+        std::string f = HandWritten(0, c.records);
+        f.replace(f.find("0\r\n3\r\n"), 1, c.count);
+        WriteFile(path, f);
+        MailList list;
+        EXPECT_EQ(LoadHistory(0, path, list, state), c.loaded) << c.count;
+        EXPECT_EQ(list.size(), static_cast<size_t>(c.loaded)) << c.count;
+    }
+    std::string f = HandWritten(1, 1);
+    f.replace(f.find("\r\n5\r\n") + 2, 1, "x");  // sort key without digits
+    WriteFile(path, f);
+    MailList list;
+    ASSERT_EQ(LoadHistory(0, path, list, state), 1);
+    EXPECT_EQ(list.head()->dateSortKey, 0);
+}
+
+TEST_F(History, AFileCutAnywhereLoadsOnlyTheCompleteRecords) {
+    const std::string full = HandWritten(3, 3);
+    const size_t secondRecord = full.find("-2-");
+    const size_t thirdRecord = full.find("-3-");
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        WriteFile(path, full.substr(0, cut));
+        MailList list;
+        AppState s;
+        const int loaded = LoadHistory(0, path, list, s);
+        ASSERT_EQ(static_cast<size_t>(loaded), list.size());
+        // A record counts once all its twelve lines are there; the last
+        // line may lack its line end.
+        int expected = 0;
+        if (cut >= secondRecord - 2) expected = 1;
+        if (cut >= thirdRecord - 2) expected = 2;
+        if (cut >= full.find("---") - 2) expected = 3;
+        ASSERT_EQ(loaded, expected) << "cut at " << cut;
+        int n = 1;
+        for (const MailHeaderRecord* r = list.head(); r; r = r->next, ++n)
+            ASSERT_EQ(r->uidl, "u" + std::to_string(n));
+    }
+}
+
+TEST_F(History, AnOverLongLineStopsTheReadingCleanly) {
+    struct Case {
+        const char* field;  // the line of record 2 to replace
+        size_t length;
+        int loaded;
+    } cases[] = {
+        {"s2", kHistoryLineMax, 3},         // the longest text that fits
+        {"s2", kHistoryLineMax + 1, 1},     // one more: stop before record 2
+        {"s2", 100000, 1},
+        {"u2", 5000, 1},
+    };
+    for (const auto& c : cases) {
+        std::string f = HandWritten(3, 3);
+        const size_t at = f.find(std::string("\r\n") + c.field + "\r\n") + 2;
+        f.replace(at, std::string(c.field).size(), std::string(c.length, 'x'));
+        WriteFile(path, f);
+        MailList list;
+        EXPECT_EQ(LoadHistory(0, path, list, state), c.loaded) << c.field << " " << c.length;
+        EXPECT_EQ(list.size(), static_cast<size_t>(c.loaded));
+    }
+    // The preview name has its own, shorter bound.
+    for (auto [length, loaded] : {std::pair{kHistoryPreviewMax, 3}, std::pair{kHistoryPreviewMax + 1, 1}}) {
+        std::string f = HandWritten(3, 3);
+        const size_t at = f.find("u2\r\n") + 4;
+        f.insert(at, std::string(length, 'p'));
+        WriteFile(path, f);
+        MailList list;
+        EXPECT_EQ(LoadHistory(0, path, list, state), loaded) << length;
+    }
+    // An over-long banner line: nothing is read.
+    WriteFile(path, std::string(5000, '*') + "\r\n" + HandWritten(1, 1));
+    MailList list;
+    EXPECT_EQ(LoadHistory(0, path, list, state), 0);
+}
+
+TEST_F(History, MissingFileChangesNothingButTheNewCount) {
+    MailList list;
+    state.newCount = 7;
+    state.filteredCount = 3;
+    EXPECT_EQ(LoadHistory(0, dir.file("nothing.his"), list, state), 0);
+    EXPECT_EQ(state.newCount, 0);
+    EXPECT_EQ(state.filteredCount, 3);
+    EXPECT_EQ(list.size(), 0u);
+}
+
+TEST_F(History, TextsThatWouldBreakTheFormatStillLoadBack) {
+    // A decoded header may carry line breaks; a hostile one may be huge.
+    MailList list;
+    MailHeaderRecord* r = list.CreateMailRecord();
+    r->subject = "one\r\ntwo\nthree";
+    r->messageId = std::string(3000, 'm');
+    r->uidl = "u";
+    r->previewFile = "/c/" + std::string(400, 'p');
+    list.CreateMailRecord()->uidl = "second";
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    MailList loaded;
+    ASSERT_EQ(LoadHistory(0, path, loaded, state), 2);
+    EXPECT_EQ(loaded.head()->subject, "one  two three");
+    EXPECT_EQ(loaded.head()->messageId, std::string(kHistoryLineMax, 'm'));
+    EXPECT_EQ(loaded.head()->previewFile.size(), kHistoryPreviewMax);
+    EXPECT_EQ(loaded.head()->next->uidl, "second");
+}
+
+TEST_F(History, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
+    WriteFile(path, "old content");
+    ::chmod(path.c_str(), 0640);
+    MailList list;
+    list.CreateMailRecord()->uidl = "x";
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    int entries = 0;
+    DIR* d = ::opendir(dir.path().c_str());
+    while (dirent* e = ::readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
+    ::closedir(d);
+    EXPECT_EQ(entries, 1);
+
+    // A file that cannot be written leaves the old one as it was.
+    const std::string blocked = dir.file("no-such-dir/melder.his");
+    EXPECT_FALSE(SaveHistory(blocked, list, state));
+    const std::string newFile = dir.file("fresh.his");
+    ASSERT_TRUE(SaveHistory(newFile, list, state));
+    ASSERT_EQ(::stat(newFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(History, At65535RecordsTheFileIsFullAndLoadsBack) {
+    MailList list;
+    for (int i = 0; i < kHistoryMaxRecords + 3; ++i) list.CreateMailRecord()->uidl = std::to_string(i);
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    MailList loaded;
+    EXPECT_EQ(LoadHistory(1, path, loaded, state), kHistoryMaxRecords);
+    EXPECT_EQ(LoadHistory(0, path, loaded, state), kHistoryMaxRecords);
+    const std::string last = std::to_string(kHistoryMaxRecords - 1);
+    ASSERT_NE(loaded.FindMailRecord(&last, kKeyUidl), nullptr);
+    const std::string beyond = std::to_string(kHistoryMaxRecords);
+    EXPECT_EQ(loaded.FindMailRecord(&beyond, kKeyUidl), nullptr);
+}
+
+}  // namespace
+}  // namespace melder
