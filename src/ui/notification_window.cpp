@@ -114,7 +114,10 @@ void NotificationWindow::Create() {
     if (auto* b = ControlAs<QPushButton>(this, kCtlClose)) connect(b, &QPushButton::clicked, this, [this] { CloseWindow(true); });
     if (auto* box = ControlAs<QCheckBox>(this, kCtlAutoSize)) connect(box, &QCheckBox::clicked, this, &NotificationWindow::OnAutoSize);
     if (list_) {
+        // Our own sort rules; Qt's sorting stays off (turning it off also
+        // makes the header unclickable, so that comes afterwards).
         list_->setSortingEnabled(false);
+        list_->header()->setSectionsClickable(true);
         list_->setSelectionBehavior(QAbstractItemView::SelectRows);
         list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         list_->setWordWrap(false);
