@@ -95,6 +95,10 @@ int Pop3Login(Pop3Context& ctx, const std::string& user, const std::string& pass
     const std::string pass = WorkingPassword(password);
     const auto timeout = static_cast<uint16_t>(ctx.ini.ReadInt(kSectionAccount, "NetTimeout", 60));
 
+    // A connection some earlier operation left open would be lost track
+    // of when the new one takes its place.
+    if (ctx.connection) NetAbort(ctx.connection);
+    ctx.connection = nullptr;
     if (!Connect(ctx, timeout)) return ConnectFailed(ctx);
     std::string greeting;
     if (ReadGreeting(ctx, timeout, greeting) != 1) return 0;
