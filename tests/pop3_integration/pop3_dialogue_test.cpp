@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/command_ids.h"
 #include "pop3/header_pass.h"
 #include "pop3/net.h"
 #include "pop3/net_lookup.h"
@@ -162,6 +163,16 @@ TEST_F(Pop3Dialogue, CredentialChoice) {
     EXPECT_EQ(Pop3CheckMailbox(env.ctx, 0, 0), 0);
     EXPECT_EQ(server.LinesOf(1), (Lines{"user anna", "pass pw", "stat", "quit"}));
     EXPECT_EQ(prompt.calls, 3);
+}
+
+TEST_F(Pop3Dialogue, LoginDropsAConnectionLeftOpen) {
+    ASSERT_TRUE(Start("conn\nhold\n" + GoodCheck("+OK 0 0")));
+    NetSession* stale = NetConnect("127.0.0.1", server.port(), NetDefaultWindow(), WM_NETSOCKET, 5);
+    ASSERT_NE(stale, nullptr);
+    env.ctx.connection = stale;
+    EXPECT_EQ(Pop3CheckMailbox(env.ctx, 0, 0), 0);
+    EXPECT_FALSE(NetIsSession(stale));
+    EXPECT_EQ(NetSessions(), nullptr);
 }
 
 TEST_F(Pop3Dialogue, RefusedLoginSaysQuitAndSetsItsText) {
