@@ -12,7 +12,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   dovecot-core dovecot-pop3d
-  xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core
+  xvfb xauth openbox trayer xdotool x11-utils x11-xserver-utils imagemagick fonts-dejavu-core xterm
   dbus dbus-daemon python3-dbusmock python3
   alsa-utils
 )

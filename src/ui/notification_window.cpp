@@ -59,6 +59,11 @@ NotificationWindow::~NotificationWindow() {
     if (!destroyed_) Destroyed();
 }
 
+void NotificationWindow::SetTimerPeriods(int autoCloseMs, int hangupMs) {
+    autoCloseTimer_.setInterval(autoCloseMs);
+    hangupTimer_.setInterval(hangupMs);
+}
+
 int32_t NotificationWindow::MessageCount() const { return ctx_.state.newCount.load() + ctx_.state.filteredCount; }
 
 void NotificationWindow::Create() {

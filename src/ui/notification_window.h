@@ -91,6 +91,9 @@ public:
     Countdowns SuspendCountdowns();
     void ResumeCountdowns(Countdowns saved);
 
+    // Shorter timer periods, for tests that watch the window close itself.
+    void SetTimerPeriods(int autoCloseMs, int hangupMs);
+
     int templateId() const { return templateId_; }
     int autoCloseCountdown() const { return autoClose_; }
     int hangupCountdown() const { return hangup_; }
