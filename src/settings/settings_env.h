@@ -26,6 +26,9 @@ struct FileChooserRequest {
 };
 
 struct SettingsEnv {
+    SettingsEnv(Settings& s, AppState& st, const InstanceInfo& in, IniFile& i)
+        : settings(s), state(st), instance(in), ini(i) {}
+
     Settings& settings;
     AppState& state;
     const InstanceInfo& instance;
