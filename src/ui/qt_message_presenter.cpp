@@ -51,7 +51,7 @@ bool QtMessagePresenter::Headless() {
 
 int QtMessagePresenter::Present(QWidget* owner, unsigned flags, const std::string& text,
                                 const std::string& caption) {
-    if (Headless()) {
+    if (!alwaysShow_ && Headless()) {
         std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(caption).c_str(), Cp1252ToUtf8(text).c_str());
         return DefaultButton(flags);
     }
