@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/popup_menu.h"
@@ -19,6 +21,52 @@ bool TrayIcon::Notify(TrayOperation op, int iconId, const std::string* tooltip) 
 }
 
 namespace {
+
+// With MELDER_TRAY_TRACE set to a file name, every tray operation and every
+// menu shown is appended to that file as one UTF-8 line: what the user
+// would see, for tests and diagnosis on desktops without a visible tray.
+class TrayTrace {
+public:
+    TrayTrace() {
+        if (const char* path = std::getenv("MELDER_TRAY_TRACE")) path_ = path;
+    }
+    void Operation(TrayOperation op, int iconId, const std::string* tooltip, bool done) {
+        if (path_.empty()) return;
+        std::string line = op == TrayOperation::Add      ? "add"
+                           : op == TrayOperation::Modify ? "modify"
+                                                         : "delete";
+        if (iconId != 0) line += " icon=" + std::to_string(iconId);
+        if (tooltip) line += " tip=" + Cp1252ToUtf8(*tooltip);
+        if (!done) line += " [failed]";
+        Write(line);
+    }
+    void Menu(const QMenu& menu) {
+        if (path_.empty()) return;
+        std::string line = "menu";
+        const char* sep = " ";
+        for (const QAction* action : menu.actions()) {
+            line += sep;
+            sep = " | ";
+            if (action->isSeparator()) {
+                line += "-";
+                continue;
+            }
+            line += action->text().toStdString();
+            if (!action->isEnabled()) line += " [grey]";
+            if (action == menu.defaultAction()) line += " [default]";
+        }
+        Write(line);
+    }
+
+private:
+    void Write(const std::string& line) {
+        if (FILE* f = std::fopen(path_.c_str(), "a")) {
+            std::fprintf(f, "%s\n", line.c_str());
+            std::fclose(f);
+        }
+    }
+    std::string path_;
+};
 
 class QtTrayIcon : public TrayIcon {
 public:
@@ -36,10 +84,20 @@ public:
                          });
     }
 
-    void ShowMenu(PopupMenu& menu) override { menu.qmenu()->popup(QCursor::pos()); }
+    void ShowMenu(PopupMenu& menu) override {
+        trace_.Menu(*menu.qmenu());
+        menu.qmenu()->popup(QCursor::pos());
+    }
 
 protected:
     bool Apply(TrayOperation op, int iconId, const std::string* tooltip) override {
+        const bool done = Change(op, iconId, tooltip);
+        trace_.Operation(op, iconId, tooltip, done);
+        return done;
+    }
+
+private:
+    bool Change(TrayOperation op, int iconId, const std::string* tooltip) {
         QIcon picture;
         if (iconId != 0) {
             picture = Load(iconId);
@@ -64,7 +122,6 @@ protected:
         return false;
     }
 
-private:
     void Set(int iconId, const QIcon& picture, const std::string* tooltip) {
         if (iconId != 0) icon_.setIcon(picture);
         if (tooltip) icon_.setToolTip(QString::fromStdString(Cp1252ToUtf8(*tooltip)));
@@ -82,6 +139,7 @@ private:
     }
 
     QSystemTrayIcon icon_;
+    TrayTrace trace_;
     bool added_ = false;
     std::map<int, QIcon> cache_;
 };
