@@ -72,6 +72,7 @@ void NotificationWindow::Create() {
     BuildDialog(this, t, ctx_.instance.instanceName);
     setWindowIcon(QIcon(QStringLiteral(":/icons/106.svg")));
     setModal(true);
+    FitControlTexts();
 
     // Saved caption and label, cut as the fixed buffers of the original did.
     savedCaption_ = windowTitle().left(static_cast<int>(kSavedCaptionMax));
@@ -152,6 +153,26 @@ void NotificationWindow::Create() {
         list_->setFocus();
     } else if (QWidget* close = Control(this, kCtlClose)) {
         close->setFocus();
+    }
+}
+
+void NotificationWindow::FitControlTexts() {
+    // The template's rectangles were made for a narrower font. A button
+    // whose label does not fit gets a smaller font; the check box, whose
+    // text stands left of the box, grows to the left.
+    for (QPushButton* button : findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QFont font = button->font();
+        while (button->sizeHint().width() > button->width() && font.pointSizeF() > 6.5) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            button->setFont(font);
+        }
+    }
+    if (auto* box = ControlAs<QCheckBox>(this, kCtlAutoSize)) {
+        const int needed = box->sizeHint().width();
+        if (needed > box->width()) {
+            const QRect r = box->geometry();
+            box->setGeometry(std::max(0, r.right() + 1 - needed), r.y(), std::min(needed, r.right() + 1), r.height());
+        }
     }
 }
 

@@ -127,6 +127,7 @@ private:
     };
 
     void Create();
+    void FitControlTexts();
     void CaptureAnchors();
     void Layout();
     void CentreOnScreen(bool clamp);
