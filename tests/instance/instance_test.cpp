@@ -25,6 +25,18 @@ using test::Exists;
 using test::ReadText;
 using test::WaitUntil;
 
+// Someone accepts connections on the socket (an empty connection is
+// dropped by the program without effect).
+bool Listening(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool ExitedWith(int status, int code) { return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 class InstanceTest : public ::testing::Test {
@@ -36,7 +48,7 @@ protected:
     pid_t StartFirst(std::vector<std::string> args = {}, const std::string& socketName = "MELDER_") {
         pid_t pid = env.Start(args);
         EXPECT_GT(pid, 0);
-        EXPECT_TRUE(WaitUntil([&] { return Exists(Socket(socketName)); })) << env.Output(pid);
+        EXPECT_TRUE(WaitUntil([&] { return Listening(Socket(socketName)); })) << env.Output(pid);
         return pid;
     }
     bool LogHas(const std::string& text) const {
@@ -144,8 +156,9 @@ TEST_F(InstanceTest, ACrashedCopyLeavesNothingThatBlocksTheNextStart) {
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     env.Wait(first);
     ASSERT_TRUE(Exists(Socket()));  // left behind
+    ASSERT_FALSE(Listening(Socket()));
     pid_t next = env.Start({"-l", Log()});
-    ASSERT_TRUE(WaitUntil([&] { return ReadText(Log()).size() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return Listening(Socket()); })) << env.Output(next);
     std::string output;
     EXPECT_TRUE(ExitedWith(env.Run({"-c"}, &output), 0)) << output;
     EXPECT_TRUE(LogHas("Request of a second start: command 103 (origin 2)")) << env.Output(next);
