@@ -1,6 +1,11 @@
 #include "settings/dialog_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QDialog>
 #include <QEvent>
 #include <QFile>
@@ -13,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "settings/field_text.h"
 #include "state/cp1252.h"
@@ -46,6 +52,32 @@ bool TakesFocus(ControlKind kind) {
     default:
         return false;
     }
+}
+
+QString VisibleText(QString text) {
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+// What a control needs to show all of its text; 0 where it has no say.
+QSize NeededSize(const QWidget* w) {
+    const QFontMetrics fm(w->font());
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->text().isEmpty() || l->wordWrap()) return {};
+        return {fm.horizontalAdvance(VisibleText(l->text())) + 1, fm.height()};
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) return w->sizeHint();
+    if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        if (b->text().isEmpty()) return {};
+        return {fm.horizontalAdvance(VisibleText(b->text())) + 12, fm.height() + 4};
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return {fm.horizontalAdvance(VisibleText(g->title())) + 16, 0};
+    // A drop-down list's template height counts its opened list.
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return {c->sizeHint().width(), 0};
+    if (qobject_cast<const QLineEdit*>(w)) return {0, w->minimumSizeHint().height()};
+    return {};
 }
 
 // A group frame's mnemonic moves the focus to the control after it.
@@ -131,6 +163,43 @@ UpDown* AttachUpDown(QDialog* dialog, int upDownId, int buddyId, int minimum, in
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(upDown);
     return upDown;
+}
+
+void LayoutDialog(QDialog* dialog, const DialogTemplate& t) {
+    const QList<QWidget*> widgets = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const size_t n = std::min(static_cast<size_t>(widgets.size()), t.controls.size());
+    const DialogUnits du(dialog->font());
+    const double unitX = du.baseX() / 4.0;
+    const double unitY = du.baseY() / 8.0;
+    constexpr double kMaxStretch = 1.6;
+    double fx = 1.0;
+    double fy = 1.0;
+    for (size_t i = 0; i < n; ++i) {
+        const ControlTemplate& c = t.controls[i];
+        const QSize need = NeededSize(widgets[static_cast<qsizetype>(i)]);
+        if (c.w > 0 && need.width() > 0) fx = std::max(fx, need.width() / (c.w * unitX));
+        if (c.h > 0 && need.height() > 0) fy = std::max(fy, need.height() / (c.h * unitY));
+    }
+    fx = std::min(fx, kMaxStretch);
+    fy = std::min(fy, kMaxStretch);
+    auto px = [](int units, double scale) { return static_cast<int>(std::lround(units * scale)); };
+    for (size_t i = 0; i < n; ++i) {
+        const ControlTemplate& c = t.controls[i];
+        const int left = px(c.x, unitX * fx);
+        const int top = px(c.y, unitY * fy);
+        const int right = px(c.x + c.w, unitX * fx);
+        const int bottom = px(c.y + c.h, unitY * fy);
+        widgets[static_cast<qsizetype>(i)]->setGeometry(left, top, right - left, bottom - top);
+    }
+    const QSize size(px(t.w, unitX * fx), px(t.h, unitY * fy));
+    if (t.resizable) {
+        dialog->setMinimumSize(size);
+        dialog->resize(size);
+    } else {
+        dialog->setFixedSize(size);
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        dialog->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
 void ConnectMnemonics(QDialog* dialog, const DialogTemplate& t) {

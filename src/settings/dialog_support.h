@@ -50,6 +50,14 @@ private:
 // width, so the pair fills the edit's rectangle.
 UpDown* AttachUpDown(QDialog* dialog, int upDownId, int buddyId, int minimum, int maximum);
 
+// Lays the controls of t out again for the dialog's font: the template's
+// dialog units are stretched (never shrunk) until every text fits its
+// control, and rectangles are mapped by their edges, so that controls the
+// template puts side by side touch but never overlap. Call right after
+// BuildDialog (and after filling drop-down lists), before the dialog gets
+// other children; the dialog is centred again.
+void LayoutDialog(QDialog* dialog, const DialogTemplate& t);
+
 // Gives every label and group frame whose text has a mnemonic the next
 // control of the template that takes the focus. Call right after
 // BuildDialog, before the dialog gets other children.

@@ -47,20 +47,20 @@ constexpr size_t kSoundMax = 259;
 PropertiesDialog::PropertiesDialog(SettingsEnv& env, QWidget* parent) : QDialog(parent), env_(env) {
     const DialogTemplate& t = PropertiesTemplate();
     BuildDialog(this, t, env_.instance.instanceName);
-    ConnectMnemonics(this, t);
-    FitComboHeights(this);
 
     // 1. Published, so that the main window refuses a second settings dialog.
     env_.state.settingsDialog = this;
 
-    AttachUpDown(this, kPollUpDown, kPoll, 0, static_cast<int>(kPollMax));
-    AttachUpDown(this, kTimeoutUpDown, kDialogTimeout, 0, static_cast<int>(kDialogTimeoutMax));
-    AttachUpDown(this, kPreviewUpDown, kMailPreview, 0, env_.settings.action.MaxPreview);
-
-    // 2.-3. Contents, text limits.
+    // 2.-3. Contents, text limits, ranges.
     auto* security = ControlAs<QComboBox>(this, kPassSecurity);
     security->addItem(QStringLiteral("normal"));
     security->addItem(QStringLiteral("APOP"));
+    LayoutDialog(this, t);
+    ConnectMnemonics(this, t);
+    FitComboHeights(this);
+    AttachUpDown(this, kPollUpDown, kPoll, 0, static_cast<int>(kPollMax));
+    AttachUpDown(this, kTimeoutUpDown, kDialogTimeout, 0, static_cast<int>(kDialogTimeoutMax));
+    AttachUpDown(this, kPreviewUpDown, kMailPreview, 0, env_.settings.action.MaxPreview);
     const std::pair<int, int> limits[] = {{kHost, 260}, {kPort, 4}, {kUser, 100}, {kPass, 100},
                                           {kMail, 260}, {kPoll, 4}, {kDialogTimeout, 2},
                                           {kMailPreview, 3}, {kSound, 260}};

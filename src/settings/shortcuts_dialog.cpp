@@ -15,8 +15,6 @@ ShortcutsDialog::ShortcutsDialog(SettingsEnv& env, int mailProgram, QWidget* par
     : QDialog(parent), env_(env) {
     const DialogTemplate& t = ShortcutsTemplate();
     BuildDialog(this, t, env_.instance.instanceName);
-    ConnectMnemonics(this, t);
-    FitComboHeights(this);
 
     for (int id : {kMailerGroup, kMailerText1, kMailerText2, kStartMailerList})
         Control(this, id)->setEnabled(mailProgram != 0);
@@ -29,6 +27,9 @@ ShortcutsDialog::ShortcutsDialog(SettingsEnv& env, int mailProgram, QWidget* par
         for (size_t row = 0; row < kHotKeyRows; ++row) list->addItem(ToQt(HotKeyRowText(row)));
         list->setCurrentIndex(static_cast<int>(HotKeyRowOf(code)));
     }
+    LayoutDialog(this, t);
+    ConnectMnemonics(this, t);
+    FitComboHeights(this);
 
     // Our own grabs would make every trial of an unchanged key fail.
     if (env_.hotKeys) UnregisterHotKeys(*env_.hotKeys, env_.hotKeyIds);

@@ -578,11 +578,12 @@ TEST_F(PropertiesTest, UpDownsStepWithinTheirRange) {
     QTest::keyClick(Edit(d.get(), P::kPoll), Qt::Key_Up);
     QTest::keyClick(Edit(d.get(), P::kPoll), Qt::Key_Down);
     EXPECT_EQ(Edit(d.get(), P::kPoll)->text(), "11");
-    // The pair fills the edit's rectangle of the template, side by side.
+    // The up-down sits at the edit's right edge, as high as the edit.
     const QRect edit = Edit(d.get(), P::kPoll)->geometry();
     const QRect upDown = Control(d.get(), P::kPollUpDown)->geometry();
-    EXPECT_EQ(edit.united(upDown), ControlTemplateRect(Edit(d.get(), P::kPoll)));
-    EXPECT_FALSE(edit.intersects(upDown));
+    EXPECT_EQ(upDown.left(), edit.right() + 1);
+    EXPECT_EQ(upDown.top(), edit.top());
+    EXPECT_EQ(upDown.height(), edit.height());
 }
 
 TEST_F(PropertiesTest, MnemonicsOfLabelsReachTheirFields) {
