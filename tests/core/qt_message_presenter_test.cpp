@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,15 +15,6 @@
 
 namespace melder {
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_core";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 struct SeenBox {
     QString title, text;
@@ -37,7 +27,6 @@ struct SeenBox {
 // presses the button labelled press.
 int ShowAndPress(unsigned flags, const std::string& text, const std::string& caption, const QString& press,
                  SeenBox& seen) {
-    App();
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -106,7 +95,6 @@ TEST(QtMessagePresenter, ClosingAQuestionAnswersNo) {
 }
 
 TEST(QtMessagePresenter, WithoutADisplayTheDefaultButtonAnswers) {
-    App();
     ASSERT_TRUE(QtMessagePresenter::Headless());
     QtMessagePresenter presenter;
     EXPECT_EQ(presenter.Present(nullptr, 292, "Frage", "Melder - Frage"), kIdNo);
