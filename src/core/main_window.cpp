@@ -21,6 +21,7 @@ namespace melder {
 
 namespace {
 
+constexpr int kStrNoMail = 6;
 constexpr int kStrCannotEditProperties = 17;
 constexpr int kStrNoMailProgram = 27;
 constexpr int kStrCannotShowAbout = 29;
@@ -161,6 +162,16 @@ void MainWindow::Exit() {
 void MainWindow::ShowHelp(int contextId) {
     if (parts_.help) parts_.help->ShowHelp(contextId);
 }
+
+void MainWindow::ShowNoMailState() {
+    if (settings_.action.ShowIcon == 1)
+        display_.Show(IdleIcon(settings_.account.Active),
+                      LoadString(1024, kStrNoMail, instance_.tooltipPrefix.c_str()));
+    else
+        display_.Remove();
+}
+
+void MainWindow::Disconnect() { parts_.dialup->Disconnect(); }
 
 void MainWindow::Tray(TrayMouse event) {
     if (destroyed_) return;

@@ -72,6 +72,14 @@ public:
     void HotKeyPressed(HotKey key);
     void Timer(int id);
 
+    // The tray after the user turned to the mail: string 6 with the idle
+    // icon, or no icon when `ShowIcon` is 0.
+    void ShowNoMailState();
+    // Hangs up a self-dialed line.
+    void Disconnect();
+    // Help at a context id; 0 = the contents.
+    void ShowHelp(int contextId);
+
     // Start-up: countdown = `Poll`, poll timer up to the next full minute.
     void StartPollTimer();
     // Start-up, when dial-up is bound: connection-seen flag, watch timer.
@@ -96,7 +104,6 @@ private:
     void Exit();
     void PollTick();
     void ConnectionWatchTick();
-    void ShowHelp(int contextId);
     void ShowBusyIcon();
 
     AppState& state_;

@@ -150,9 +150,8 @@ int Program::Run() {
 
     // 8. The hidden main window takes the requests of second starts from
     // here on; until it exists this program object does.
-    // The history hooks are set once the history file is read and written.
-    tray_ = std::make_unique<TraySession>(state_, settings_, instance_, *ini_, services_.windows,
-                                          [this] { LoadSettings(); }, HistoryHooks{});
+    tray_ = std::make_unique<TraySession>(state_, settings_, instance_, *ini_, services_.makeWindows,
+                                          [this] { LoadSettings(); });
     server_->SetHandler(&tray_->requests());
 
     // 9. The history size (mode 1) decides on the "Initialisierung ..." icon.

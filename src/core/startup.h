@@ -14,8 +14,9 @@ struct StartupServices {
     std::function<int()> countDialEntries;
     // Window of the mail program by title pattern (Windows-1252).
     std::function<unsigned long(const std::string& titlePattern)> findWindowByTitle;
-    // The windows and signals of the layers above, lent to the main window.
-    TrayServices windows;
+    // Builds the windows and signals of the layers above, lent to the main
+    // window; unset = none of them.
+    TrayServicesFactory makeWindows;
 };
 
 // argv as the user gave it (before Qt removed its own options). A

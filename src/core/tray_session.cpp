@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <string>
 
 #include "core/instance_server.h"
 #include "core/main_window.h"
@@ -12,25 +13,32 @@
 #include "platform/tray_icon.h"
 #include "pop3/pop3_context.h"
 #include "state/app_state.h"
+#include "state/history.h"
 #include "state/mail_list.h"
 
 namespace melder {
 
 class TraySession::Store : public SessionStore {
 public:
-    Store(std::function<void()> reload, HistoryHooks history)
-        : reload_(std::move(reload)), history_(std::move(history)) {}
+    Store(std::function<void()> reload, const std::string& historyPath, MailList& mail, AppState& state)
+        : reload_(std::move(reload)), historyPath_(historyPath), mail_(mail), state_(state) {}
     void ReloadConfiguration() override {
         if (reload_) reload_();
     }
-    int LoadHistory(int mode) override { return history_.load ? history_.load(mode) : 0; }
-    void SaveHistory() override {
-        if (history_.save) history_.save();
+    int LoadHistory(int mode) override {
+        // A reload reads the file into the live list: without emptying it
+        // first every message would stand in the list twice. The preview
+        // files stay; the history names them.
+        if (mode != 1) mail_.Clear(0);
+        return melder::LoadHistory(mode, historyPath_, mail_, state_);
     }
+    void SaveHistory() override { melder::SaveHistory(historyPath_, mail_, state_); }
 
 private:
     std::function<void()> reload_;
-    HistoryHooks history_;
+    std::string historyPath_;
+    MailList& mail_;
+    AppState& state_;
 };
 
 // A second start's requests, delivered to the main window.
@@ -46,8 +54,8 @@ private:
 };
 
 TraySession::TraySession(AppState& state, Settings& settings, const InstanceInfo& instance,
-                         IniFile& ini, const TrayServices& services,
-                         std::function<void()> reloadConfiguration, HistoryHooks history)
+                         IniFile& ini, const TrayServicesFactory& makeServices,
+                         std::function<void()> reloadConfiguration)
     : state_(state) {
     InitIconResources();
     tray_ = CreateSystemTrayIcon();
@@ -55,13 +63,25 @@ TraySession::TraySession(AppState& state, Settings& settings, const InstanceInfo
 
     mail_ = std::make_unique<MailList>();
     mail_->SetPreviewDirectory(instance.configDir);
+    store_ = std::make_unique<Store>(std::move(reloadConfiguration), instance.historyPath, *mail_, state);
+
+    if (makeServices) {
+        ProgramObjects objects{settings, state, instance, *mail_, ini, nullptr, nullptr, nullptr, nullptr, nullptr};
+        objects.postCommand = [this](int command, int origin) { window_->PostCommand(command, origin); };
+        objects.showNoMailState = [this] { window_->ShowNoMailState(); };
+        objects.shiftHeld = [this] { return desktop_->ShiftDown(); };
+        objects.disconnect = [this] { window_->Disconnect(); };
+        objects.showHelp = [this](int contextId) { window_->ShowHelp(contextId); };
+        services_ = makeServices(objects);
+    }
+    const TrayServices& services = services_;
+
     pop3_ = std::make_unique<Pop3Context>(settings, state, instance, ini, *mail_);
     pop3_->prompt = services.credentialPrompt;
     pop3_->overview = services.overviewForPop3;
     pop3_->mailer = services.mailerWindows;
     pop3_->headerPass = services.headerPass;
     checker_ = std::make_unique<Pop3MailboxChecker>(*pop3_);
-    store_ = std::make_unique<Store>(std::move(reloadConfiguration), std::move(history));
 
     MainWindowParts parts;
     parts.tray = tray_.get();

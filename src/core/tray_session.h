@@ -23,18 +23,10 @@ struct InstanceInfo;
 struct Pop3Context;
 struct Settings;
 
-// The history file as the main window needs it; unset hooks mean there is
-// no history (mode 1 and mode 0 answer 0, nothing is saved).
-struct HistoryHooks {
-    std::function<int(int mode)> load;
-    std::function<void()> save;
-};
-
 class TraySession {
 public:
     TraySession(AppState& state, Settings& settings, const InstanceInfo& instance, IniFile& ini,
-                const TrayServices& services, std::function<void()> reloadConfiguration,
-                HistoryHooks history);
+                const TrayServicesFactory& makeServices, std::function<void()> reloadConfiguration);
     ~TraySession();
     TraySession(const TraySession&) = delete;
     TraySession& operator=(const TraySession&) = delete;
@@ -62,6 +54,7 @@ private:
     std::unique_ptr<Pop3Context> pop3_;
     std::unique_ptr<MailboxChecker> checker_;
     std::unique_ptr<Store> store_;
+    TrayServices services_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<Requests> requests_;
 };
