@@ -17,29 +17,9 @@ constexpr size_t kLogTitleMax = 99;
 constexpr size_t kErrorTextMax = 259;
 constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
 
-struct MailerRow {
-    const char* commandPattern;
-    const char* titlePattern;
-};
-constexpr MailerRow kMailerTitles[] = {
-    {"*outlook.exe*", "*Posteingang*Outlook*"},
-    {"*msimn.exe*", "Posteingang*Outlook Express*"},
-    {"*explorer.exe*", "*internet*mail*"},
-    {"*eudora.exe*", "*Eudora*"},
-    {"*winpm*.exe", "*Pegasus*"},
-};
-
 void Log(const std::string& text) { WriteLogLine('I', text); }
 
 }  // namespace
-
-std::string MailerTitleFor(const std::string& commandLine) {
-    std::string lower = commandLine;
-    ToLowerGerman(lower, 2);
-    for (const MailerRow& row : kMailerTitles)
-        if (MatchWildcard(row.commandPattern, lower)) return row.titlePattern;
-    return {};
-}
 
 WindowId FindWindowByTitle(DesktopWindows& desktop, const std::string& pattern) {
     for (WindowId w : desktop.TopLevelWindows())

@@ -14,11 +14,6 @@ namespace melder {
 
 class QtEventWait;
 
-// The title pattern for a command line from the table of common mail
-// programs, or empty when no row matches. The command line is compared in
-// lower case.
-std::string MailerTitleFor(const std::string& commandLine);
-
 // The first top-level window whose title (Windows-1252, at most 199
 // characters) matches pattern, case-sensitive; 0 when none does.
 WindowId FindWindowByTitle(DesktopWindows& desktop, const std::string& pattern);

@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     melder::test::XSession session;
     std::string error;
-    if (melder::test::XSessionAvailable() && session.Start(&error)) {
+    // Listing the tests (test discovery at build time) needs no desktop.
+    if (testing::GTEST_FLAG(list_tests)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (melder::test::XSessionAvailable() && session.Start(&error)) {
         melder::test::g_session = &session;
     } else {
         fprintf(stderr, "no X desktop: %s\n", error.c_str());

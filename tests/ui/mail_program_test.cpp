@@ -12,28 +12,6 @@ namespace {
 
 using test::FakeDesktop;
 
-struct TitleCase {
-    const char* mail;
-    const char* title;
-};
-
-class MailerTitleTest : public testing::TestWithParam<TitleCase> {};
-
-TEST_P(MailerTitleTest, DerivesTheTitlePatternFromTheCommandLine) {
-    EXPECT_EQ(MailerTitleFor(GetParam().mail), GetParam().title);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MailerTitleTest,
-    testing::Values(TitleCase{"C:\\Programme\\Outlook Express\\msimn.exe", "Posteingang*Outlook Express*"},
-                    TitleCase{"C:\\PROGRA~1\\MICROS~1\\OUTLOOK.EXE /recycle", "*Posteingang*Outlook*"},
-                    TitleCase{"c:\\windows\\explorer.exe mailto:", "*internet*mail*"},
-                    TitleCase{"C:\\Eudora\\Eudora.exe", "*Eudora*"},
-                    TitleCase{"c:\\pmail\\winpm-32.exe", "*Pegasus*"},
-                    // The row ends in ".exe": an argument after it matches no row.
-                    TitleCase{"c:\\pmail\\winpm-32.exe /nodial", ""},
-                    TitleCase{"thunderbird", ""}));
-
 TEST(FindWindowByTitle, MatchesCaseSensitivelyInWindows1252) {
     FakeDesktop desktop;
     desktop.windows[10] = {"Outlook Express", 1};
