@@ -99,6 +99,18 @@ TEST_F(InstanceTest, ReloadLoadsTheConfigurationAgain) {
     EXPECT_TRUE(env.Running(first));
 }
 
+TEST_F(InstanceTest, ForceActiveSwitchesOnInTheConfigurationGiven) {
+    const std::string config = env.File("My Box.INI");  // used as typed
+    test::WriteText(config, "[Account]\r\nVersion=122\r\nActive=0\r\n");
+    pid_t first = StartFirst({"-f", "-i", config});
+    EXPECT_TRUE(WaitUntil([&] { return ReadText(config).find("Active=1") != std::string::npos; }))
+        << ReadText(config);
+    EXPECT_EQ(ReadText(config).find("[Test]"), std::string::npos);
+    EXPECT_FALSE(Exists(env.ConfigPath()));
+    EXPECT_TRUE(ExitedWith(env.Run({"-x"}), 0));
+    EXPECT_TRUE(ExitedWith(env.Wait(first), 0));
+}
+
 TEST_F(InstanceTest, ExitWithNothingRunningEndsSilently) {
     std::string output;
     EXPECT_TRUE(ExitedWith(env.Run({"-x"}, &output), 0));
