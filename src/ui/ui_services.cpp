@@ -19,6 +19,38 @@ UiServices::~UiServices() {
     attention_->StopLedBlinker();
 }
 
-WindowId UiServices::FindWindowByTitle(const std::string& pattern) { return melder::FindWindowByTitle(*desktop_, pattern); }
+unsigned long UiServices::FindWindowByTitle(const std::string& pattern) {
+    return melder::FindWindowByTitle(*desktop_, pattern);
+}
+
+bool UiServices::WindowExists(unsigned long window) { return desktop_->IsWindow(window); }
+
+bool UiServices::OverviewExists() { return notification_->window() != nullptr; }
+
+void UiServices::DestroyOverview() { notification_->Cancel(); }
+
+void UiServices::Lend(TrayServices& services) {
+    services.notification = notification_.get();
+    services.mailer = mailer_.get();
+    services.attention = attention_.get();
+    services.overviewForPop3 = this;
+    services.mailerWindows = this;
+}
+
+TrayServices MakeUiTrayServices(const ProgramObjects& objects) {
+    UiServiceHooks hooks;
+    auto post = objects.postCommand;
+    if (post) hooks.postCommand = [post](int command) { post(command, 0); };
+    hooks.showNoMailState = objects.showNoMailState;
+    hooks.shiftHeld = objects.shiftHeld;
+    hooks.disconnect = objects.disconnect;
+    hooks.showHelp = objects.showHelp;
+    auto ui = std::make_shared<UiServices>(objects.settings, objects.state, objects.instance, objects.mail, objects.ini,
+                                           std::move(hooks));
+    TrayServices services;
+    ui->Lend(services);
+    services.owner = ui;
+    return services;
+}
 
 }  // namespace melder

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/tray_services.h"
 #include "platform/desktop_windows.h"
+#include "pop3/pop3_context.h"
 #include "ui/attention_service.h"
 #include "ui/mail_program.h"
 #include "ui/notification_service.h"
@@ -20,7 +22,7 @@ struct UiServiceHooks {
     std::function<void(int contextId)> showHelp;   // may be empty
 };
 
-class UiServices {
+class UiServices : public OverviewWindow, public MailerWindows {
 public:
     UiServices(Settings& settings, AppState& state, const InstanceInfo& instance, MailList& mailList, IniFile& ini,
                UiServiceHooks hooks);
@@ -31,8 +33,15 @@ public:
     AttentionService& attention() { return *attention_; }
     DesktopWindows& desktop() { return *desktop_; }
     NotificationContext& notificationContext() { return *context_; }
-    // For the configuration load's title lookup.
-    WindowId FindWindowByTitle(const std::string& pattern);
+    // For the configuration load's title lookup and the status check.
+    unsigned long FindWindowByTitle(const std::string& pattern) override;
+    bool WindowExists(unsigned long window) override;
+    // The status check's fresh listing closes the notification window.
+    bool OverviewExists() override;
+    void DestroyOverview() override;
+
+    // Puts this layer's services into what the main window borrows.
+    void Lend(TrayServices& services);
 
 private:
     std::unique_ptr<DesktopWindows> desktop_;
@@ -41,5 +50,9 @@ private:
     std::unique_ptr<MailProgramService> mailer_;
     std::unique_ptr<AttentionService> attention_;
 };
+
+// The factory for the start-up (StartupServices::makeWindows): this layer's
+// services, owned by the returned TrayServices.
+TrayServices MakeUiTrayServices(const ProgramObjects& objects);
 
 }  // namespace melder
