@@ -74,6 +74,7 @@ QUrl HomePageUrl() { return QUrl(QStringLiteral(MELDER_HOMEPAGE), QUrl::StrictMo
 AboutDialog::AboutDialog(SettingsEnv& env, QWidget* parent) : QDialog(parent), env_(env) {
     const DialogTemplate& t = AboutTemplate();
     BuildDialog(this, t, {});
+    SetProgramIcon(this);
     LayoutDialog(this, t);
     env_.state.settingsDialog = this;
     setWindowTitle(ToQt(VersionText()));

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +226,8 @@ void FitComboHeights(QDialog* dialog) {
         combo->setGeometry(r.x(), r.y(), r.width(), combo->sizeHint().height());
     }
 }
+
+void SetProgramIcon(QWidget* dialog) { dialog->setWindowIcon(QIcon(QStringLiteral(":/icons/106.svg"))); }
 
 QPixmap SettingsImage(int resourceId, QSize size) {
     static const bool loaded = (InitSettingsImages(), true);

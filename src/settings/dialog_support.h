@@ -67,6 +67,9 @@ void ConnectMnemonics(QDialog* dialog, const DialogTemplate& t);
 // height counts the opened list.
 void FitComboHeights(QDialog* dialog);
 
+// The program's icon (resource 106) on a dialog's title bar.
+void SetProgramIcon(QWidget* dialog);
+
 // A picture of the settings dialogs by resource id (119..122, 138, 139),
 // drawn at size; a null pixmap for an unknown id.
 QPixmap SettingsImage(int resourceId, QSize size);

@@ -17,6 +17,7 @@ namespace melder {
 FilterDialog::FilterDialog(SettingsEnv& env, QWidget* parent) : QDialog(parent), env_(env) {
     const DialogTemplate& t = FilterTemplate();
     BuildDialog(this, t, env_.instance.instanceName);
+    SetProgramIcon(this);
     LayoutDialog(this, t);
     ConnectMnemonics(this, t);
     edit_ = ControlAs<QPlainTextEdit>(this, kPatterns);

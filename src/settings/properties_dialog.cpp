@@ -47,6 +47,7 @@ constexpr size_t kSoundMax = 259;
 PropertiesDialog::PropertiesDialog(SettingsEnv& env, QWidget* parent) : QDialog(parent), env_(env) {
     const DialogTemplate& t = PropertiesTemplate();
     BuildDialog(this, t, env_.instance.instanceName);
+    SetProgramIcon(this);
 
     // 1. Published, so that the main window refuses a second settings dialog.
     env_.state.settingsDialog = this;

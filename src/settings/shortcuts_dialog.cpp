@@ -15,6 +15,7 @@ ShortcutsDialog::ShortcutsDialog(SettingsEnv& env, int mailProgram, QWidget* par
     : QDialog(parent), env_(env) {
     const DialogTemplate& t = ShortcutsTemplate();
     BuildDialog(this, t, env_.instance.instanceName);
+    SetProgramIcon(this);
 
     for (int id : {kMailerGroup, kMailerText1, kMailerText2, kStartMailerList})
         Control(this, id)->setEnabled(mailProgram != 0);
