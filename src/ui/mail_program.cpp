@@ -1,5 +1,7 @@
 #include "ui/mail_program.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstring>
@@ -29,25 +31,19 @@ WindowId FindWindowByTitle(DesktopWindows& desktop, const std::string& pattern) 
 
 WindowId WaitForProcessWindow(DesktopWindows& desktop, long pid, int timeoutMs) {
     constexpr int kPollMs = 100;
-    WindowId found = 0;
-    QEventLoop loop;
-    QTimer poll;
-    int waited = 0;
-    auto look = [&] {
-        for (WindowId w : desktop.TopLevelWindows()) {
-            if (desktop.ProcessId(w) == pid && desktop.IsMainWindow(w)) {
-                found = w;
-                break;
-            }
-        }
-        waited += kPollMs;
-        if (found || waited >= timeoutMs || !ProcessAlive(pid)) loop.quit();
-    };
-    QObject::connect(&poll, &QTimer::timeout, &loop, look);
-    poll.start(kPollMs);
-    look();
-    if (!found && waited < timeoutMs && ProcessAlive(pid)) loop.exec();
-    return found;
+    QElapsedTimer clock;
+    clock.start();
+    // The timer wakes the wait below at least this often; meanwhile the
+    // program's other events go on being handled. (A nested QEventLoop
+    // would return at once once the application has been told to quit.)
+    QTimer tick;
+    tick.start(kPollMs);
+    for (;;) {
+        for (WindowId w : desktop.TopLevelWindows())
+            if (desktop.ProcessId(w) == pid && desktop.IsMainWindow(w)) return w;
+        if (clock.elapsed() >= timeoutMs || !ProcessAlive(pid)) return 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 MailProgramService::MailProgramService(MailProgramContext context) : ctx_(std::move(context)) {
