@@ -24,10 +24,6 @@ namespace {
 
 const char* const kIconProperty = "melderIconId";
 
-// Tray icons for "no new mail", switched on and off.
-constexpr int kIconIdleActive = 105;
-constexpr int kIconIdleInactive = 128;
-
 constexpr long kPollMax = 1440;
 constexpr long kDialogTimeoutMax = 90;
 
@@ -307,15 +303,11 @@ void PropertiesDialog::Ok() {
     ClampHangupDelay(p);
     Store();
 
-    // 5. Tray icon.
-    if (s.action.ShowIcon == 0 && st.iconShown && st.newCount == 0) {
-        if (env_.removeTrayIcon) env_.removeTrayIcon();
-        st.iconShown = 0;
-    } else if (s.action.ShowIcon == 1 && !st.iconShown && env_.showTrayIcon) {
-        const std::string tip = LoadString(64, 6, env_.instance.tooltipPrefix.c_str());
-        env_.showTrayIcon(s.account.Active == 1 ? kIconIdleActive : kIconIdleInactive, tip);
-        st.iconShown = 1;
-    }
+    // 5. Tray icon: taken away when no longer wanted and nothing is new,
+    // put up (idle, string 6) when wanted and missing.
+    const bool removeIcon = s.action.ShowIcon == 0 && st.iconShown && st.newCount == 0;
+    const bool addIcon = s.action.ShowIcon == 1 && !st.iconShown;
+    if ((removeIcon || addIcon) && env_.showNoMailState) env_.showNoMailState();
 
     // 6. Countdown to the next timed check.
     if (st.countdown > s.account.Poll || (pollAtOpen_ == 0 && s.account.Poll > 0)) st.countdown = s.account.Poll;

@@ -44,9 +44,9 @@ struct SettingsEnv {
     std::function<int(QWidget* parent)> runDialupDialog;
     // Plays a sound file (UTF-8 path) asynchronously.
     std::function<void(const std::string& path)> playSound;
-    // The main window's tray icon: put up with icon and tooltip / take away.
-    std::function<void(int iconId, const std::string& tooltip)> showTrayIcon;
-    std::function<void()> removeTrayIcon;
+    // The tray without new mail: string 6 with the idle icon when
+    // `ShowIcon` is 1, no icon when it is 0.
+    std::function<void()> showNoMailState;
     // Posts a main-window command (origin for CMD_CHECK).
     std::function<void(int command, int origin)> postCommand;
     // Sends the open notification window its cancel command.

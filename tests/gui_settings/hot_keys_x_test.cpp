@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/command_ids.h"
 #include "core/main_window.h"
 #include "core/mailbox_checker.h"
 #include "gui_settings/x_env.h"
 #include "platform/desktop.h"
 #include "platform/dialog_template.h"
 #include "settings/core_binding/hot_key_service.h"
+#include "settings/core_binding/settings_services.h"
+#include "state/mail_list.h"
 #include "settings/shortcuts_dialog.h"
 #include "state/ini_file.h"
 #include "support/fake_tray.h"
@@ -250,6 +253,40 @@ TEST_F(HotKeysOnX, TheDialogReleasesTheKeysWhileOpenAndCancelRestoresThem) {
         EXPECT_EQ(d.result(), 0);
         EXPECT_FALSE(other.Free(XK_q));
     }
+}
+
+TEST_F(HotKeysOnX, TheProgramsServicesRegisterTheStoredKeysWhenTheLoopRuns) {
+    REQUIRE_X_DESKTOP();
+    MailList mail;
+    std::vector<std::pair<int, int>> posted;
+    ProgramObjects objects{settings, state, instance, mail, ini, nullptr, nullptr, nullptr, nullptr, nullptr};
+    objects.postCommand = [&](int command, int origin) { posted.emplace_back(command, origin); };
+    TrayServices services;
+    LendSettingsServices(objects, services, {});
+    ASSERT_NE(services.dialogs, nullptr);
+    ASSERT_NE(services.help, nullptr);
+    // Loaded after the services were made, as at start-up.
+    settings.shortcuts.CheckMail = 0x43;    // C
+    settings.shortcuts.StartMailer = 0x53;  // S
+    settings.shortcuts.MailHeader = 0x48;   // H
+    settings.action.DialogReadHeader = 1;
+    state.newCount = 0;
+    state.filteredCount = 1;
+    QTest::qWait(50);
+
+    Press("c");
+    Press("s");
+    Press("h");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 3; }, 5000)) << posted.size();
+    EXPECT_EQ(posted[0], std::make_pair(int{CMD_CHECK}, int{kOriginHotKey}));
+    EXPECT_EQ(posted[1], std::make_pair(int{CMD_START_MAILER}, 0));
+    EXPECT_EQ(posted[2], std::make_pair(int{CMD_OVERVIEW}, 0));
+
+    // Gone with the services at the end of the run.
+    services = TrayServices{};
+    OtherClient other(Desktop()->displayName());
+    EXPECT_TRUE(other.Free(XK_c));
+    EXPECT_TRUE(other.Free(XK_h));
 }
 
 }  // namespace

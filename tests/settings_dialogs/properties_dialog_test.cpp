@@ -430,39 +430,33 @@ TEST_F(PropertiesTest, DialupButtonOnlyWithAnEntryAndWithTheEditedInterval) {
 }
 
 TEST_F(PropertiesTest, TrayIconFollowsShowIcon) {
+    // The no-mail state puts the idle icon up when `ShowIcon` is 1 and takes
+    // it away when it is 0; it is asked for only when the icon must change.
     struct Case {
         int showIconBefore;
         bool checkAfter;
         int iconShown;
         int32_t newCount;
-        int active;
-        int shownIcon;  // 0 = none added
-        bool removed;
+        bool changed;
     } cases[] = {
-        {0, true, 0, 0, 1, 105, false},  {0, true, 0, 0, 0, 128, false},  {1, true, 1, 0, 1, 0, false},
-        {1, false, 1, 0, 1, 0, true},    {1, false, 1, 3, 1, 0, false},   {1, false, 0, 0, 1, 0, false},
+        {0, true, 0, 0, true},   {0, true, 0, 5, true},  {1, true, 1, 0, false},
+        {1, false, 1, 0, true},  {1, false, 1, 3, false}, {1, false, 0, 0, false},
     };
-    instance.tooltipPrefix = "Privat: ";
     for (const Case& c : cases) {
-        trayShown.clear();
-        trayRemoved = 0;
+        noMailStates.clear();
         settings.action.ShowIcon = c.showIconBefore;
-        settings.account.Active = c.active;
         state.iconShown = c.iconShown;
         state.newCount = c.newCount;
         auto d = std::make_unique<P>(env);
         SetChecked(d.get(), P::kShowIcon, c.checkAfter);
         Click(d.get(), P::kOk);
-        if (c.shownIcon) {
-            ASSERT_EQ(trayShown.size(), 1u);
-            EXPECT_EQ(trayShown[0].first, c.shownIcon);
-            EXPECT_EQ(trayShown[0].second, "Privat: Keine Post da");
-            EXPECT_EQ(state.iconShown, 1);
+        if (c.changed) {
+            ASSERT_EQ(noMailStates.size(), 1u) << c.showIconBefore << ' ' << c.checkAfter << ' ' << c.iconShown;
+            // Asked after the store, so it sees the new setting.
+            EXPECT_EQ(noMailStates[0], c.checkAfter ? 1 : 0);
         } else {
-            EXPECT_TRUE(trayShown.empty());
+            EXPECT_TRUE(noMailStates.empty()) << c.showIconBefore << ' ' << c.checkAfter << ' ' << c.iconShown;
         }
-        EXPECT_EQ(trayRemoved, c.removed ? 1 : 0);
-        if (c.removed) { EXPECT_EQ(state.iconShown, 0); }
     }
 }
 

@@ -34,8 +34,7 @@ protected:
         settings.account.Host = "pop.example.org";
         env.countDialEntries = [this] { return dialEntries; };
         env.playSound = [this](const std::string& path) { played.push_back(path); };
-        env.showTrayIcon = [this](int icon, const std::string& tip) { trayShown.push_back({icon, tip}); };
-        env.removeTrayIcon = [this] { ++trayRemoved; };
+        env.showNoMailState = [this] { noMailStates.push_back(settings.action.ShowIcon); };
         env.postCommand = [this](int command, int origin) { posted.push_back({command, origin}); };
         env.closeNotificationWindow = [this] { ++notificationClosed; };
         env.bringToForeground = [](QWidget*) {};
@@ -90,8 +89,7 @@ protected:
 
     int dialEntries = 0;
     std::vector<std::string> played;
-    std::vector<std::pair<int, std::string>> trayShown;
-    int trayRemoved = 0;
+    std::vector<int> noMailStates;  // `ShowIcon` at each call
     std::vector<std::pair<int, int>> posted;
     int notificationClosed = 0;
     int beeps = 0;
