@@ -140,13 +140,15 @@ protected:
     }
 
     // A viewable top-level window of the program besides the icon: the menu.
-    bool MenuOpen() const {
+    bool MenuShown() const {
         for (unsigned long w : x.FindWindows("Melder")) {
             XSession::Rect r;
             if (!x.IsInTray(w) && x.Geometry(w, r) && r.width > 60 && r.height > 40) return true;
         }
         return false;
     }
+    // Shown and taking the keys.
+    bool MenuOpen() const { return MenuShown() && x.KeyboardGrabbed(); }
 
     bool RightClick(unsigned long icon) const {
         XSession::Rect r;
@@ -197,7 +199,7 @@ TEST_F(TrayGui, DocksShowsTheMenuChecksFromItAndEnds) {
     EXPECT_TRUE(WaitLook(icon, Look::NewMail));
     EXPECT_NE(x.Screenshot("tray_new_mail"), "");
 
-    ASSERT_TRUE(WaitFor([&] { return !MenuOpen(); }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return !MenuShown(); }, kWaitMs));
     ASSERT_TRUE(RightClick(icon));
     ASSERT_TRUE(WaitTrace("menu ", 2)) << ReadFile(trace);
     ASSERT_TRUE(WaitFor([&] { return MenuOpen(); }, kWaitMs));

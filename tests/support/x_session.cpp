@@ -262,6 +262,16 @@ bool XSession::Capture(unsigned long window, std::vector<uint32_t>& pixels, int&
     return true;
 }
 
+bool XSession::KeyboardGrabbed() const {
+    if (!display_) return false;
+    Display* dpy = Dpy(display_);
+    const int result =
+        XGrabKeyboard(dpy, DefaultRootWindow(dpy), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    return result == AlreadyGrabbed;
+}
+
 bool XSession::XDoTool(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {"/usr/bin/xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -49,6 +49,10 @@ public:
     bool Capture(unsigned long window, std::vector<uint32_t>& pixels, int& width,
                  int& height) const;
 
+    // True while another client holds the keyboard grab (an open menu
+    // takes it some moments after it appears).
+    bool KeyboardGrabbed() const;
+
     // Runs xdotool with args on this display; true when it succeeded.
     bool XDoTool(const std::vector<std::string>& args) const;
     // Saves the whole screen as artifacts/<name>.png in the source tree;
