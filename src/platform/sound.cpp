@@ -9,23 +9,28 @@
 namespace melder {
 namespace {
 
+// One context for the whole run, never destroyed: destroying it unloads
+// the audio back end while its playback thread may still be on its way
+// out, which crashes. The program plays one sound at a time anyway.
+ca_context* SharedContext() {
+    static ca_context* context = [] {
+        ca_context* c = nullptr;
+        if (ca_context_create(&c) != CA_SUCCESS) return static_cast<ca_context*>(nullptr);
+        ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Melder", nullptr);
+        return c;
+    }();
+    return context;
+}
+
 class CanberraPlayer : public SoundPlayer {
 public:
-    CanberraPlayer() {
-        if (ca_context_create(&context_) != CA_SUCCESS) context_ = nullptr;
-        if (context_) ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Melder", nullptr);
-    }
-    ~CanberraPlayer() override {
-        // Destroying the context ends a sound that is still playing.
-        if (context_) ca_context_destroy(context_);
-    }
-
     void PlayFile(const std::string& path) override {
-        if (!context_) return;
+        ca_context* context = SharedContext();
+        if (!context) return;
         // A new sound replaces one still playing, as a second asynchronous
         // play does on the original platform.
-        ca_context_cancel(context_, kSoundId);
-        ca_context_play(context_, kSoundId, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_MEDIA_ROLE, "event",
+        ca_context_cancel(context, kSoundId);
+        ca_context_play(context, kSoundId, CA_PROP_MEDIA_FILENAME, path.c_str(), CA_PROP_MEDIA_ROLE, "event",
                         nullptr);
     }
 
@@ -35,7 +40,6 @@ public:
 
 private:
     static constexpr uint32_t kSoundId = 1;
-    ca_context* context_ = nullptr;
 };
 
 }  // namespace

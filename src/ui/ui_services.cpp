@@ -53,4 +53,9 @@ TrayServices MakeUiTrayServices(const ProgramObjects& objects) {
     return services;
 }
 
+unsigned long FindDesktopWindowByTitle(const std::string& pattern) {
+    const std::unique_ptr<DesktopWindows> desktop = CreateDesktopWindows();
+    return melder::FindWindowByTitle(*desktop, pattern);
+}
+
 }  // namespace melder

@@ -55,4 +55,8 @@ private:
 // services, owned by the returned TrayServices.
 TrayServices MakeUiTrayServices(const ProgramObjects& objects);
 
+// FindWindowByTitle on the desktop the program runs on, for the
+// configuration load (StartupServices::findWindowByTitle); 0 without X.
+unsigned long FindDesktopWindowByTitle(const std::string& pattern);
+
 }  // namespace melder
