@@ -165,8 +165,10 @@ void AppendText(std::string& out, const std::string* text, size_t max) {
     if (text) {
         const size_t start = out.size();
         out.append(*text, 0, max);
+        // Only a line feed ends a line for the reader; a CR inside or at
+        // the end of a text comes back as it was.
         for (size_t i = start; i < out.size(); ++i)
-            if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+            if (out[i] == '\n') out[i] = ' ';
     }
     out.append("\r\n");
 }

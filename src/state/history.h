@@ -27,7 +27,7 @@ int LoadHistory(int mode, const std::string& path, MailList& list, AppState& sta
 
 // Writes the whole list (at most 65535 records) with the counts, replacing
 // the file atomically. Texts are written on one line each: line breaks in
-// them become blanks and they are cut to what the reader takes, so that
+// them (line feeds) become blanks and they are cut to what the reader takes, so that
 // the file always loads again. Returns false when the file could not be
 // written (the old one then stays as it was).
 bool SaveHistory(const std::string& path, const MailList& list, const AppState& state);

@@ -269,6 +269,7 @@ TEST_F(History, TextsThatWouldBreakTheFormatStillLoadBack) {
     MailList list;
     MailHeaderRecord* r = list.CreateMailRecord();
     r->subject = "one\r\ntwo\nthree";
+    r->sender = "ends in CR\r";
     r->messageId = std::string(3000, 'm');
     r->uidl = "u";
     r->previewFile = "/c/" + std::string(400, 'p');
@@ -276,7 +277,8 @@ TEST_F(History, TextsThatWouldBreakTheFormatStillLoadBack) {
     ASSERT_TRUE(SaveHistory(path, list, state));
     MailList loaded;
     ASSERT_EQ(LoadHistory(0, path, loaded, state), 2);
-    EXPECT_EQ(loaded.head()->subject, "one  two three");
+    EXPECT_EQ(loaded.head()->subject, "one\r two three");
+    EXPECT_EQ(loaded.head()->sender, "ends in CR\r");
     EXPECT_EQ(loaded.head()->messageId, std::string(kHistoryLineMax, 'm'));
     EXPECT_EQ(loaded.head()->previewFile.size(), kHistoryPreviewMax);
     EXPECT_EQ(loaded.head()->next->uidl, "second");
