@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -155,8 +155,8 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
 
 void AppendNumber(std::string& out, long value) {
     char buffer[24];
-    const int n = std::snprintf(buffer, sizeof buffer, "%ld", value);
-    out.append(buffer, static_cast<size_t>(n));
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, static_cast<size_t>(end - buffer));
     out.append("\r\n");
 }
 
@@ -167,8 +167,7 @@ void AppendText(std::string& out, const std::string* text, size_t max) {
         out.append(*text, 0, max);
         // Only a line feed ends a line for the reader; a CR inside or at
         // the end of a text comes back as it was.
-        for (size_t i = start; i < out.size(); ++i)
-            if (out[i] == '\n') out[i] = ' ';
+        for (size_t i = out.find('\n', start); i != std::string::npos; i = out.find('\n', i + 1)) out[i] = ' ';
     }
     out.append("\r\n");
 }
@@ -249,8 +248,8 @@ bool SaveHistory(const std::string& path, const MailList& list, const AppState& 
     for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next) {
         ++number;
         out.push_back('-');
-        char buffer[16];
-        out.append(buffer, static_cast<size_t>(std::snprintf(buffer, sizeof buffer, "%zu", number)));
+        char buffer[24];
+        out.append(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, number).ptr - buffer));
         out.append("-\r\n");
         AppendText(out, r->sender ? &*r->sender : nullptr, kHistoryLineMax);
         AppendText(out, r->date ? &*r->date : nullptr, kHistoryLineMax);

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <map>
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
@@ -18,63 +18,59 @@ namespace melder {
 //
 // Callers fill a fresh record's keys after CreateMailRecord. To spare them
 // a KeysChanged call in that common case, new records wait in a pending
-// list and are indexed with their current keys at the next lookup.
+// list and are indexed with their current keys at the next lookup or
+// removal. Loading a large history thus costs no index work at all until
+// the first check needs it.
 struct MailList::Index {
-    struct Entry {
-        uint64_t seq = 0;
-        bool indexed = false;
-        std::optional<std::string> uidl;       // keys as indexed
-        std::optional<std::string> messageId;
-    };
-    // Records with one key, in list order. Usually one; a server that
-    // repeats a Message-ID may make it many, so removal must stay cheap.
-    using Bucket = std::map<uint64_t, MailHeaderRecord*>;
+    // Records with one key, in list order: nearly always one.
+    using Bucket = std::vector<std::pair<uint64_t, MailHeaderRecord*>>;
+    using Map = std::unordered_map<std::string, Bucket>;
 
     uint64_t nextSeq = 0;
-    std::unordered_map<const MailHeaderRecord*, Entry> entries;
-    std::unordered_map<std::string, Bucket> byUidl;
-    std::unordered_map<std::string, Bucket> byMessageId;
+    Map byUidl;
+    Map byMessageId;
     std::vector<MailHeaderRecord*> pending;
 
-    static void Insert(std::unordered_map<std::string, Bucket>& map, const std::string& key,
-                       uint64_t seq, MailHeaderRecord* record) {
-        map[key].emplace(seq, record);
+    static const std::string* Insert(Map& map, const std::string& key, MailHeaderRecord* record) {
+        auto it = map.try_emplace(key).first;
+        Bucket& bucket = it->second;
+        const uint64_t seq = record->listSeq;
+        auto at = std::upper_bound(bucket.begin(), bucket.end(), seq,
+                                   [](uint64_t s, const auto& item) { return s < item.first; });
+        bucket.insert(at, {seq, record});
+        return &it->first;  // node-based map: the key stays where it is
     }
 
-    static void Erase(std::unordered_map<std::string, Bucket>& map, const std::string& key, uint64_t seq) {
-        auto it = map.find(key);
+    static void Erase(Map& map, const std::string* key, const MailHeaderRecord* record) {
+        auto it = map.find(*key);
         if (it == map.end()) return;
-        it->second.erase(seq);
-        if (it->second.empty()) map.erase(it);
+        Bucket& bucket = it->second;
+        auto at = std::lower_bound(bucket.begin(), bucket.end(), record->listSeq,
+                                   [](const auto& item, uint64_t s) { return item.first < s; });
+        if (at != bucket.end() && at->second == record) bucket.erase(at);
+        if (bucket.empty()) map.erase(it);
     }
 
-    void Unindex(Entry& entry) {
-        if (!entry.indexed) return;
-        if (entry.uidl) Erase(byUidl, *entry.uidl, entry.seq);
-        if (entry.messageId) Erase(byMessageId, *entry.messageId, entry.seq);
-        entry.uidl.reset();
-        entry.messageId.reset();
-        entry.indexed = false;
+    void Unindex(MailHeaderRecord* record) {
+        if (record->indexedUidl) Erase(byUidl, record->indexedUidl, record);
+        if (record->indexedMessageId) Erase(byMessageId, record->indexedMessageId, record);
+        record->indexedUidl = nullptr;
+        record->indexedMessageId = nullptr;
+        record->listIndexed = false;
     }
 
-    void Reindex(MailHeaderRecord* record, Entry& entry) {
-        Unindex(entry);
+    void Reindex(MailHeaderRecord* record) {
+        Unindex(record);
         // Empty keys are never looked up, so they are not indexed.
-        if (record->uidl && !record->uidl->empty()) entry.uidl = record->uidl;
-        if (record->messageId && !record->messageId->empty()) entry.messageId = record->messageId;
-        if (entry.uidl) Insert(byUidl, *entry.uidl, entry.seq, record);
-        if (entry.messageId) Insert(byMessageId, *entry.messageId, entry.seq, record);
-        entry.indexed = true;
+        if (record->uidl && !record->uidl->empty()) record->indexedUidl = Insert(byUidl, *record->uidl, record);
+        if (record->messageId && !record->messageId->empty())
+            record->indexedMessageId = Insert(byMessageId, *record->messageId, record);
+        record->listIndexed = true;
     }
 
     void FlushPending() {
-        for (MailHeaderRecord* record : pending) {
-            auto it = entries.find(record);
-            // A record removed while pending is gone from entries; its
-            // address may belong to a later record, which is then listed
-            // again further on and indexed only once.
-            if (it != entries.end() && !it->second.indexed) Reindex(record, it->second);
-        }
+        for (MailHeaderRecord* record : pending)
+            if (!record->listIndexed) Reindex(record);
         pending.clear();
     }
 };
@@ -83,19 +79,19 @@ MailList::MailList() = default;
 MailList::~MailList() { Clear(0); }
 
 MailHeaderRecord* MailList::CreateMailRecord() {
-    if (!index_) index_ = std::make_unique<Index>();
+    if (!index_) {
+        index_.reset(new (std::nothrow) Index());
+        if (!index_) return nullptr;
+    }
     auto* record = new (std::nothrow) MailHeaderRecord();
     if (!record) return nullptr;
     try {
-        Index::Entry entry;
-        entry.seq = index_->nextSeq++;
-        index_->entries.emplace(record, std::move(entry));
         index_->pending.push_back(record);
     } catch (const std::bad_alloc&) {
-        index_->entries.erase(record);
         delete record;
         return nullptr;
     }
+    record->listSeq = index_->nextSeq++;
     record->prev = tail_;
     if (tail_)
         tail_->next = record;
@@ -124,9 +120,7 @@ MailHeaderRecord* MailList::FindMailRecord(const std::string* key, int kind) con
 
 void MailList::KeysChanged(MailHeaderRecord* record) {
     if (!record || !index_) return;
-    auto it = index_->entries.find(record);
-    if (it == index_->entries.end()) return;
-    index_->Reindex(record, it->second);
+    index_->Reindex(record);
 }
 
 bool MailList::MayDeletePreview(const std::string& path) const {
@@ -140,12 +134,15 @@ bool MailList::MayDeletePreview(const std::string& path) const {
     };
     const fs::path file = fs::path(path).lexically_normal();
     const std::string name = file.filename().string();
-    if (name.size() <= std::char_traits<char>::length(kPreviewPrefix) ||
-        name.compare(0, std::char_traits<char>::length(kPreviewPrefix), kPreviewPrefix) != 0)
-        return false;
+    const size_t prefix = std::char_traits<char>::length(kPreviewPrefix);
+    if (name.size() <= prefix || name.compare(0, prefix, kPreviewPrefix) != 0) return false;
     // Only a plain name directly inside the preview directory: after
     // normalisation a ".." that climbs out shows up in the parent.
     return directoryOf(file.parent_path()) == directoryOf(fs::path(previewDir_));
+}
+
+void MailList::DeletePreview(const MailHeaderRecord& record) const {
+    if (!record.previewFile.empty() && MayDeletePreview(record.previewFile)) ::unlink(record.previewFile.c_str());
 }
 
 void MailList::RemoveMailRecord(MailHeaderRecord* record, int deleteFile) {
@@ -160,35 +157,29 @@ void MailList::RemoveMailRecord(MailHeaderRecord* record, int deleteFile) {
         tail_ = record->prev;
     --size_;
     if (index_) {
-        auto it = index_->entries.find(record);
-        if (it != index_->entries.end()) {
-            index_->Unindex(it->second);
-            index_->entries.erase(it);
-        }
+        // The pending list must never hold a freed record.
+        if (!record->listIndexed) index_->FlushPending();
+        index_->Unindex(record);
     }
-    if (deleteFile == 1 && !record->previewFile.empty() && MayDeletePreview(record->previewFile))
-        ::unlink(record->previewFile.c_str());
+    if (deleteFile == 1) DeletePreview(*record);
     delete record;
 }
 
 void MailList::Clear(int deleteFile) {
-    if (deleteFile == 1) {
-        while (head_) RemoveMailRecord(head_, deleteFile);
-    } else {
-        while (head_) {
-            MailHeaderRecord* next = head_->next;
-            delete head_;
-            head_ = next;
-        }
-        tail_ = nullptr;
-        size_ = 0;
-    }
+    // Everything goes: drop the index at once instead of record by record.
     if (index_) {
         index_->pending.clear();
         index_->byUidl.clear();
         index_->byMessageId.clear();
-        index_->entries.clear();
     }
+    while (head_) {
+        MailHeaderRecord* next = head_->next;
+        if (deleteFile == 1) DeletePreview(*head_);
+        delete head_;
+        head_ = next;
+    }
+    tail_ = nullptr;
+    size_ = 0;
 }
 
 }  // namespace melder

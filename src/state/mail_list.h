@@ -26,6 +26,12 @@ struct MailHeaderRecord {
 
     MailHeaderRecord* next = nullptr;
     MailHeaderRecord* prev = nullptr;
+
+    // Bookkeeping of the list's key index; only MailList touches these.
+    uint64_t listSeq = 0;
+    bool listIndexed = false;
+    const std::string* indexedUidl = nullptr;       // the index's copy of the key
+    const std::string* indexedMessageId = nullptr;
 };
 
 enum MailKeyKind : int { kKeyMessageId = 0, kKeyUidl = 1 };
@@ -61,6 +67,7 @@ public:
 
 private:
     struct Index;
+    void DeletePreview(const MailHeaderRecord& record) const;
     MailHeaderRecord* head_ = nullptr;
     MailHeaderRecord* tail_ = nullptr;
     size_t size_ = 0;
