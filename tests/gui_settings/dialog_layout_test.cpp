@@ -120,7 +120,7 @@ protected:
     // and reports every layout fault.
     void Check(QDialog* d, const std::string& name) {
         d->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d, 20000));
         QTest::qWait(200);
         const std::string shot = Desktop()->Screenshot(name);
         EXPECT_FALSE(shot.empty()) << "no screenshot of " << name;

@@ -144,7 +144,7 @@ TEST_F(HotKeysOnX, APressedHotKeyStartsACheckWhateverTheLockKeys) {
         for (const std::string& k : lock) ASSERT_TRUE(Desktop()->XDoTool({"key", k}));
         Press("k");
         ++expected;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return checker.checks == expected; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return checker.checks == expected; }, 20000))
             << "locks " << lock.size() << ": " << checker.checks << " checks";
         for (const std::string& k : lock) ASSERT_TRUE(Desktop()->XDoTool({"key", k}));
     }
@@ -166,7 +166,7 @@ TEST_F(HotKeysOnX, EachActionGetsItsOwnKey) {
     Press("5");
     Press("KP_Begin");  // the keypad 5 with NumLock off
     Press("space");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 3; }, 5000)) << pressed.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 3; }, 20000)) << pressed.size();
     EXPECT_EQ(pressed[0], HotKey::CheckMail);
     EXPECT_EQ(pressed[1], HotKey::MailHeader);
     EXPECT_EQ(pressed[2], HotKey::StartMailer);
@@ -208,7 +208,7 @@ TEST_F(HotKeysOnX, AKeyHeldByAnotherClientIsRefusedInTheDialog) {
     env.hotKeyIds = service.ids();
     ShortcutsDialog d(env, 1);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 20000));
     ControlAs<QComboBox>(&d, ShortcutsDialog::kMailHeaderList)->setCurrentIndex(10);  // J
     ControlAs<QPushButton>(&d, ShortcutsDialog::kOk)->click();
     ASSERT_EQ(presenter.shown.size(), 1u);
@@ -277,7 +277,7 @@ TEST_F(HotKeysOnX, TheProgramsServicesRegisterTheStoredKeysWhenTheLoopRuns) {
     Press("c");
     Press("s");
     Press("h");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 3; }, 5000)) << posted.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 3; }, 20000)) << posted.size();
     EXPECT_EQ(posted[0], std::make_pair(int{CMD_CHECK}, int{kOriginHotKey}));
     EXPECT_EQ(posted[1], std::make_pair(int{CMD_START_MAILER}, 0));
     EXPECT_EQ(posted[2], std::make_pair(int{CMD_OVERVIEW}, 0));

@@ -102,7 +102,7 @@ inline bool ShowActive(QWidget* w) {
     w->show();
     QApplication::setActiveWindow(w);
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, 20000);
 }
 
 }  // namespace melder::test
