@@ -25,8 +25,8 @@ FileChooserSetup PrepareFileChooser(const FileChooserRequest& request) {
     }
 
     // "text#pattern#text#pattern#": pairs of a display text and a pattern.
-    const std::string spec = LoadString(512, 32, request.extension.c_str(), request.extension.c_str());
-    const QStringList parts = ToQt(spec).split(QLatin1Char('#'));
+    const std::string pairs = LoadString(512, 32, request.extension.c_str(), request.extension.c_str());
+    const QStringList parts = ToQt(pairs).split(QLatin1Char('#'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
         if (pattern.isEmpty() || pattern == QLatin1String("*.")) continue;  // no extension given
