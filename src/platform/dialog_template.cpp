@@ -112,7 +112,11 @@ DialogUnits::DialogUnits(const QFont& font) {
 
 int DialogUnits::X(int du) const { return (du * baseX_ + 2) / 4; }
 int DialogUnits::Y(int du) const { return (du * baseY_ + 4) / 8; }
-QRect DialogUnits::Map(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
+// Edges are mapped, not sizes, so that controls the template puts edge to
+// edge stay edge to edge after rounding.
+QRect DialogUnits::Map(int x, int y, int w, int h) const {
+    return QRect(QPoint(X(x), Y(y)), QPoint(X(x + w) - 1, Y(y + h) - 1));
+}
 
 QFont DialogFont() {
     QFont f = QApplication::font();
