@@ -189,9 +189,10 @@ int Program::Run() {
     // tray_->window().HotKeyPressed() once the shortcuts are built.
 
     // 17. The event loop, until a close request or SIGTERM/SIGINT. A close
-    // that came while start-up ran a box of its own already ended that
-    // box's loop; it must not be lost.
-    if (!closeRequested_) QCoreApplication::exec();
+    // that came while start-up ran a box or dialog of its own (the first
+    // start's properties) already ended that loop and the window; it must
+    // not be lost, or the loop would run on with nobody left to end it.
+    if (!closeRequested_ && !tray_->window().destroyed()) QCoreApplication::exec();
 
     // 18. Tidy-up: the mail list frees itself (its preview files stay for
     // the history), the channel closes, the lock goes with the process.

@@ -1,5 +1,6 @@
 // One running copy per instance key, and the four requests a second start
 // hands over, with real processes of the program.
+#include <filesystem>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -89,13 +90,17 @@ TEST_F(InstanceTest, SecondStartsHandTheirRequestToTheRunningCopy) {
 }
 
 TEST_F(InstanceTest, ReloadLoadsTheConfigurationAgain) {
+    // A host is set, so no first-start properties dialog refuses the reload.
+    const char* unversioned = "[Account]\r\nHost=127.0.0.1\r\n[Action]\r\nCheckOnStartup=0\r\n";
+    std::filesystem::create_directories(std::filesystem::path(env.ConfigPath()).parent_path());
+    test::WriteText(env.ConfigPath(), unversioned);
     pid_t first = StartFirst();
-    // A new file is brought to the current version by the load.
+    // A file without a version is brought to the current version by the load.
     ASSERT_TRUE(WaitUntil([&] { return ReadText(env.ConfigPath()).find("Version=122") != std::string::npos; }));
-    test::WriteText(env.ConfigPath(), "[Account]\r\nHost=\r\n");
+    test::WriteText(env.ConfigPath(), unversioned);
     EXPECT_TRUE(ExitedWith(env.Run({"-r"}), 0));
     EXPECT_TRUE(WaitUntil([&] { return ReadText(env.ConfigPath()).find("Version=122") != std::string::npos; }))
-        << ReadText(env.ConfigPath());
+        << ReadText(env.ConfigPath()) << env.Output(first);
     EXPECT_TRUE(env.Running(first));
 }
 
