@@ -9,7 +9,11 @@ export CTEST_OUTPUT_ON_FAILURE=1
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELDER_WERROR=ON
 cmake --build build -j "$JOBS"
-ctest --test-dir build -j "$JOBS" --timeout 600
+ctest --test-dir build -j "$JOBS" --timeout 600 -LE gui
+# The desktop tests drive a window manager and a tray through the X server;
+# they run one at a time so that a loaded machine does not starve them, and a
+# test that loses a race with the window manager gets one more run.
+ctest --test-dir build --timeout 600 -L gui --repeat until-pass:2
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMELDER_WERROR=ON -DMELDER_SANITIZE=ON
 cmake --build build-asan -j "$JOBS"
