@@ -1,5 +1,5 @@
-// One QCoreApplication for the whole test program: the socket layer's
-// waits run nested event loops.
+// One QCoreApplication and the socket layer for a whole test program: the
+// socket layer's waits run nested event loops.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "mailbox_integration_tests";
+        static char name[] = "melder_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QCoreApplication(argc, argv);
         melder::NetStartup();
