@@ -8,6 +8,8 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -153,24 +155,51 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
     return true;
 }
 
-void AppendNumber(std::string& out, long value) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, static_cast<size_t>(end - buffer));
-    out.append("\r\n");
-}
+// Appends to a buffer sized in advance (see SaveHistory).
+class Output {
+public:
+    explicit Output(char* at) : begin_(at), at_(at) {}
 
-// An absent text is an empty line.
-void AppendText(std::string& out, const std::string* text, size_t max) {
-    if (text) {
-        const size_t start = out.size();
-        out.append(*text, 0, max);
-        // Only a line feed ends a line for the reader; a CR inside or at
-        // the end of a text comes back as it was.
-        for (size_t i = out.find('\n', start); i != std::string::npos; i = out.find('\n', i + 1)) out[i] = ' ';
+    std::string_view view() const { return {begin_, static_cast<size_t>(at_ - begin_)}; }
+
+    void Raw(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
-    out.append("\r\n");
-}
+
+    void Digits(long value) { at_ = std::to_chars(at_, at_ + kNumberMax, value).ptr; }
+
+    void Number(long value) {
+        Digits(value);
+        Raw("\r\n");
+    }
+
+    // An absent text is an empty line.
+    void Text(const std::string* text, size_t max) {
+        if (text) {
+            const size_t n = text->size() < max ? text->size() : max;
+            const char* from = text->data();
+            // Only a line feed ends a line for the reader; a CR inside or
+            // at the end of a text comes back as it was. (A plain loop the
+            // compiler vectorises: the texts are short.)
+            for (size_t i = 0; i < n; ++i) at_[i] = from[i] == '\n' ? ' ' : from[i];
+            at_ += n;
+        }
+        Raw("\r\n");
+    }
+
+    static constexpr size_t kNumberMax = 20;  // a 64-bit long with sign
+    static constexpr size_t kLineEnd = 2;
+    static size_t TextSize(const std::string* text, size_t max) {
+        return (text ? (text->size() < max ? text->size() : max) : 0) + kLineEnd;
+    }
+
+private:
+    char* begin_;
+    char* at_;
+};
+
+const std::string* Field(const std::optional<std::string>& field) { return field ? &*field : nullptr; }
 
 }  // namespace
 
@@ -238,33 +267,50 @@ int LoadHistory(int mode, const std::string& path, MailList& list, AppState& sta
 bool SaveHistory(const std::string& path, const MailList& list, const AppState& state) {
     size_t count = list.size();
     if (count > static_cast<size_t>(kHistoryMaxRecords)) count = kHistoryMaxRecords;
-    std::string out;
-    out.reserve(256 + count * 256);
-    out.append(kBanner);
-    AppendNumber(out, static_cast<long>(count));
-    AppendNumber(out, state.newCount.load());
-    AppendNumber(out, state.filteredCount);
+    constexpr size_t kNumberLine = Output::kNumberMax + Output::kLineEnd;
+    const std::string_view banner(kBanner);
+
+    // A tight upper bound of the file's size first, so that it is built
+    // in one buffer that never grows and written with one write.
+    size_t size = banner.size() + 3 * kNumberLine + 5;
     size_t number = 0;
+    for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next, ++number) {
+        size += 2 + kNumberLine + 5 * kNumberLine;  // "-n-" and the five numbers
+        size += Output::TextSize(Field(r->sender), kHistoryLineMax) +
+                Output::TextSize(Field(r->date), kHistoryLineMax) +
+                Output::TextSize(Field(r->subject), kHistoryLineMax) +
+                Output::TextSize(Field(r->sizeText), kHistoryLineMax) +
+                Output::TextSize(Field(r->messageId), kHistoryLineMax) +
+                Output::TextSize(Field(r->uidl), kHistoryLineMax) +
+                Output::TextSize(&r->previewFile, kHistoryPreviewMax);
+    }
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+    if (!buffer) return false;
+    Output out(buffer.get());
+    out.Raw(banner);
+    out.Number(static_cast<long>(count));
+    out.Number(state.newCount.load());
+    out.Number(state.filteredCount);
+    number = 0;
     for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next) {
         ++number;
-        out.push_back('-');
-        char buffer[24];
-        out.append(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, number).ptr - buffer));
-        out.append("-\r\n");
-        AppendText(out, r->sender ? &*r->sender : nullptr, kHistoryLineMax);
-        AppendText(out, r->date ? &*r->date : nullptr, kHistoryLineMax);
-        AppendNumber(out, r->dateSortKey);
-        AppendText(out, r->subject ? &*r->subject : nullptr, kHistoryLineMax);
-        AppendText(out, r->sizeText ? &*r->sizeText : nullptr, kHistoryLineMax);
-        AppendNumber(out, r->sizeBytes);
-        AppendText(out, r->messageId ? &*r->messageId : nullptr, kHistoryLineMax);
-        AppendText(out, r->uidl ? &*r->uidl : nullptr, kHistoryLineMax);
-        AppendText(out, &r->previewFile, kHistoryPreviewMax);
-        AppendNumber(out, r->isNew ? 1 : 0);
-        AppendNumber(out, r->filterMatch ? 1 : 0);
+        out.Raw("-");
+        out.Digits(static_cast<long>(number));
+        out.Raw("-\r\n");
+        out.Text(Field(r->sender), kHistoryLineMax);
+        out.Text(Field(r->date), kHistoryLineMax);
+        out.Number(r->dateSortKey);
+        out.Text(Field(r->subject), kHistoryLineMax);
+        out.Text(Field(r->sizeText), kHistoryLineMax);
+        out.Number(r->sizeBytes);
+        out.Text(Field(r->messageId), kHistoryLineMax);
+        out.Text(Field(r->uidl), kHistoryLineMax);
+        out.Text(&r->previewFile, kHistoryPreviewMax);
+        out.Number(r->isNew ? 1 : 0);
+        out.Number(r->filterMatch ? 1 : 0);
     }
-    out.append("---\r\n");
-    return ReplaceFile(path, out);
+    out.Raw("---\r\n");
+    return ReplaceFile(path, out.view());
 }
 
 }  // namespace melder

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -282,6 +283,28 @@ TEST_F(History, TextsThatWouldBreakTheFormatStillLoadBack) {
     EXPECT_EQ(loaded.head()->messageId, std::string(kHistoryLineMax, 'm'));
     EXPECT_EQ(loaded.head()->previewFile.size(), kHistoryPreviewMax);
     EXPECT_EQ(loaded.head()->next->uidl, "second");
+}
+
+TEST_F(History, LongestTextsAndWidestNumbersAreWrittenInFull) {
+    // The file is built in one buffer sized before it is filled: texts cut
+    // to the reader's limit (line feeds turned into blanks) and numbers of
+    // the widest form must land whole, with nothing lost or left over.
+    MailList list;
+    MailHeaderRecord* r = list.CreateMailRecord();
+    const std::string text = std::string(600, 'a') + "\n" + std::string(2000, 'b');
+    r->sender = r->date = r->subject = r->sizeText = r->messageId = r->uidl = text;
+    r->previewFile = "\n" + std::string(500, 'p');
+    r->dateSortKey = INT32_MIN;
+    r->sizeBytes = INT32_MIN;
+    r->isNew = 7;
+    state.newCount = INT32_MIN;
+    state.filteredCount = INT32_MIN;
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    const std::string line = std::string(600, 'a') + " " + std::string(kHistoryLineMax - 601, 'b') + "\r\n";
+    const std::string preview = " " + std::string(kHistoryPreviewMax - 1, 'p') + "\r\n";
+    EXPECT_EQ(ReadAll(path), kBanner + "1\r\n-2147483648\r\n-2147483648\r\n-1-\r\n" + line + line +
+                                 "-2147483648\r\n" + line + line + "-2147483648\r\n" + line + line + preview +
+                                 "1\r\n0\r\n---\r\n");
 }
 
 TEST_F(History, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
