@@ -200,6 +200,11 @@ TEST_F(TrayGui, DocksShowsTheMenuChecksFromItAndEnds) {
     EXPECT_NE(x.Screenshot("tray_new_mail"), "");
 
     ASSERT_TRUE(WaitFor([&] { return !MenuShown(); }, kWaitMs));
+    // The pointer has rested on the icon since the first menu, and the check
+    // changed the icon's tooltip under it: a click then can go to the
+    // tooltip instead of the icon. Leave the icon first, as a user's hand does.
+    ASSERT_TRUE(x.XDoTool({"mousemove", "10", "10"}));
+    ASSERT_TRUE(x.XDoTool({"sleep", "1.5"}));
     ASSERT_TRUE(RightClick(icon));
     ASSERT_TRUE(WaitTrace("menu ", 2)) << ReadFile(trace);
     ASSERT_TRUE(WaitFor([&] { return MenuOpen(); }, kWaitMs));
