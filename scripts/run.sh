@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 if [ ! -x build/melder ]; then
   ./scripts/install-deps.sh
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-  cmake --build build
+  cmake --build build --target melder
 fi
 if [ -x scripts/demo.sh ] && [ ! -s "${XDG_CONFIG_HOME:-$HOME/.config}/melder/melder.ini" ] && [ $# -eq 0 ]; then
   exec ./scripts/demo.sh
