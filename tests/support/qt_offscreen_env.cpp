@@ -11,7 +11,7 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         static int argc = 1;
-        static char name[] = "settings_dialogs_test";
+        static char name[] = "melder_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
     }
