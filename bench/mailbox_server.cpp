@@ -1,6 +1,7 @@
 // Starts Dovecot on loopback with one mailbox of N generated messages for
 // the benchmarks, prints "PORT <n>" and serves until its standard input
 // closes. Usage: melder_bench_mailbox <count> [user] [password]
+// BENCH_PRESTARTED=1 starts Dovecot in its high-performance mode.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     const std::string user = argc > 2 ? argv[2] : "hans";
     const std::string password = argc > 3 ? argv[3] : "geheim";
     melder::test::DovecotServer server;
+    if (std::getenv("BENCH_PRESTARTED")) server.SetPrestarted(true);
     std::string error;
     if (!server.Start({{user, password, {}}}, &error)) {
         std::fprintf(stderr, "dovecot: %s\n", error.c_str());

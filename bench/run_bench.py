@@ -54,8 +54,10 @@ def run_counted(cmd, netcount, scratch):
 
 class Mailbox:
     def __init__(self, build, size):
+        # Dovecot's high-performance mode: see the README.
         self.proc = subprocess.Popen([os.path.join(build, "melder_bench_mailbox"), str(size)],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                     env=dict(os.environ, BENCH_PRESTARTED="1"))
         line = self.proc.stdout.readline()
         if not line.startswith("PORT "):
             self.stop()

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,6 +30,15 @@ constexpr uint32_t kAddressNone = 0xFFFFFFFFu;
 // Bytes read and thrown away at most when closing: the close must not
 // turn into a download from a peer that keeps sending.
 constexpr int kMaxDrainPieces = 1000;
+// A reply on a fast link (loopback, LAN) usually comes within a few hundred
+// microseconds. Asking the socket again for that long costs less than
+// falling asleep in the event loop and being woken, which is what bounds
+// a dialogue of thousands of short commands; a slower reply is awaited in
+// the event loop as before.
+constexpr auto kSpinTime = std::chrono::microseconds(300);
+// While replies keep coming without a wait, the program's own events
+// (menus, timers, a cancel) still run this often.
+constexpr auto kEventInterval = std::chrono::milliseconds(10);
 
 thread_local int g_lastError = 0;
 bool g_started = false;
@@ -78,11 +88,16 @@ void StopTimeLimit(NetSession* s) {
     s->timerId = 0;
 }
 
+// A call's time limit. The one-second countdown timer runs only once the
+// call has to wait; a call that never waits cannot time out anyway.
 void StartTimeLimit(NetSession* s) {
     s->timedOut = false;
     if (s->timeoutSeconds == 0) return;
     s->countdown = static_cast<int32_t>(s->timeoutSeconds);
-    if (s->blocking) return;  // blocking waits compute their own deadline
+}
+
+void RunCountdown(NetSession* s) {
+    if (s->timeoutSeconds == 0 || s->blocking || s->timerId != 0 || s->timedOut) return;
     if (!s->timer) {
         s->timer = new QTimer;
         s->timer->setInterval(1000);
@@ -139,6 +154,32 @@ void CreateNotifiers(NetSession* s) {
 
 void RearmRead(NetSession* s) {
     if (s->readNotifier) s->readNotifier->setEnabled(true);
+}
+
+// Runs the program's pending events between two pieces of a conversation,
+// at most every kEventInterval.
+void KeepResponsive(const NetSession* s) {
+    if (s->blocking) return;
+    static std::chrono::steady_clock::time_point last;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < kEventInterval) return;
+    QCoreApplication::processEvents();
+    last = std::chrono::steady_clock::now();
+}
+
+// recv that keeps asking for up to kSpinTime while nothing has arrived.
+ssize_t ReceiveSoon(int socket, char* buffer, size_t capacity) {
+    ssize_t k = recv(socket, buffer, capacity, MSG_DONTWAIT);
+    if (k >= 0 || errno != EAGAIN) return k;
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    do {
+        // Gives way to whatever else wants this processor meanwhile, a
+        // server on the same machine included.
+        sched_yield();
+        k = recv(socket, buffer, capacity, MSG_DONTWAIT);
+        if (k >= 0 || errno != EAGAIN) return k;
+    } while (std::chrono::steady_clock::now() < until);
+    return k;
 }
 
 // Waits of a connection without a window: poll() on the socket, bounded
@@ -335,6 +376,7 @@ int NetWait(NetSession* connection, int notifyMessage, uint16_t eventMask) {
     if (s->timedOut) return EndWait(s, kWsaEtimedout);
     if (s->blocking) return BlockingWait(s, eventMask);
 
+    RunCountdown(s);
     QEventLoop loop;
     s->waitLoop = &loop;
     s->waitMask = eventMask;
@@ -389,7 +431,7 @@ int NetSend(NetSession* connection, const char* data, size_t length) {
         } else {
             sent += static_cast<size_t>(k);
         }
-        if (!s->blocking) QCoreApplication::processEvents();
+        KeepResponsive(s);
     }
     StopTimeLimit(s);
     return 1;
@@ -402,6 +444,15 @@ int NetReceive(NetSession* connection, char* buffer, size_t capacity, const char
         g_lastError = kWsaNotInitialised;
         return -1;
     }
+    // Replies that come without a wait never run the event loop's waits,
+    // so a cancel made meanwhile ends the next receive instead.
+    KeepResponsive(s);
+    if (s->cancelRequested) {
+        s->cancelRequested = false;
+        EndWait(s, kWsaEconnaborted);
+        NetAbort(s);
+        return -1;
+    }
     StartTimeLimit(s);
     const size_t n = std::strlen(terminator);
     size_t total = 0;
@@ -411,7 +462,8 @@ int NetReceive(NetSession* connection, char* buffer, size_t capacity, const char
             g_lastError = kWsaEmsgsize;
             return -2;
         }
-        ssize_t k = recv(s->socket, buffer + total, capacity - total, 0);
+        ssize_t k = s->blocking ? recv(s->socket, buffer + total, capacity - total, 0)
+                                : ReceiveSoon(s->socket, buffer + total, capacity - total);
         int err = errno;
         RearmRead(s);
         if (k < 0) {
@@ -439,7 +491,7 @@ int NetReceive(NetSession* connection, char* buffer, size_t capacity, const char
                 return static_cast<int>(total);
             }
         }
-        if (!s->blocking) QCoreApplication::processEvents();
+        KeepResponsive(s);
     }
 }
 

@@ -143,6 +143,27 @@ TEST_F(NetLayer, CancelThatComesBetweenTwoWaitsIsNotLost) {
     EXPECT_EQ(NetLastError(), kWsaEconnaborted);
 }
 
+TEST_F(NetLayer, CancelEndsAConversationWhoseRepliesNeverMakeItWait) {
+    // Every reply is sent before it is asked for, so no receive ever has
+    // to wait; the cancel must still end the conversation.
+    constexpr int kReplies = 200000;
+    std::string replies;
+    for (int i = 0; i < kReplies; ++i) replies += "+OK\\r\\n";
+    ASSERT_TRUE(server.Start("conn\nsend " + replies + "\nhold\n"));
+    NetSession* s = Connect(server.port(), 0);
+    ASSERT_NE(s, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Later(50, [s] { NetCancel(s); });
+    char buffer[5];
+    int received = 0;
+    int r = 0;
+    while ((r = NetReceive(s, buffer, sizeof buffer, "\r\n")) == 5) ++received;
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(NetLastError(), kWsaEconnaborted);
+    EXPECT_LT(received, kReplies);
+    EXPECT_EQ(NetSessions(), nullptr);
+}
+
 uint32_t SlowResolver(const std::string& host, int& code) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     if (host == "nowhere.invalid") {

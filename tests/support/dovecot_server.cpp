@@ -90,7 +90,9 @@ bool DovecotServer::Start(const std::vector<DovecotUser>& users, std::string* er
         "passdb {\n  driver = passwd-file\n  args = " + dir_ + "/passwd\n}\n"
         "userdb {\n  driver = static\n  args = uid=65534 gid=65534 home=" + dir_ + "/mail/%u\n}\n"
         "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
-        std::to_string(port_) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n"
+        std::to_string(port_) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n" +
+        (prestarted_ ? "  service_count = 0\n  process_min_avail = 1\n" : "") + "}\n" +
+        (prestarted_ ? "service pop3 {\n  process_min_avail = 1\n}\n" : "") +
         "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
     if (!WriteFile(dir_ + "/dovecot.conf", conf)) return fail("cannot write dovecot.conf");
     // A base_dir left from an earlier run makes the start wait 5 seconds.

@@ -25,6 +25,11 @@ public:
     // APOP (on by default) makes the greeting carry a timestamp; without
     // it the greeting has none. Takes effect at the next Start.
     void SetApop(bool on) { apop_ = on; }
+    // Dovecot's high-performance mode: login processes serve many
+    // connections and one login and one pop3 process are kept ready, so
+    // a session does not start with process start-ups. Takes effect at
+    // the next Start.
+    void SetPrestarted(bool on) { prestarted_ = on; }
 
     // Starts a fresh server; on failure error (when given) says why.
     bool Start(const std::vector<DovecotUser>& users, std::string* error = nullptr);
@@ -57,6 +62,7 @@ private:
     unsigned short port_ = 0;
     int sequence_ = 0;
     bool apop_ = true;
+    bool prestarted_ = false;
 };
 
 // True when the dovecot binary is installed.
