@@ -12,7 +12,7 @@ JOBS=${JOBS:-2}
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMELDER_BENCH=ON -DMELDER_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target melder_check_bench melder_bench_mailbox melder_netcount \
-  melder_history_bench
+  melder_history_bench melder_history_once
 # The whole program is optional: its peak RSS is reported when it builds.
 cmake --build "$BUILD" -j "$JOBS" --target melder >/dev/null 2>&1 || echo "(melder not built: no whole-program RSS)"
 

@@ -7,7 +7,8 @@ poplib script with the same dialogue then check it in turn, first with an
 empty list (every message new) and then with every message known, each
 run several times; the medians are compared. Bytes and commands on the
 wire are counted by the LD_PRELOAD library melder_netcount for both
-clients alike. Then the history file benchmark is compared with `wc -l`
+clients alike. Then the history file (saved and loaded by processes of their
+own) is compared with `wc -l`
 on the same file, and, when the program is built, the peak RSS of the
 whole program during a first check of the largest mailbox is taken.
 """
@@ -82,7 +83,9 @@ def bench_checks(args, scratch):
             subprocess.run([sys.executable, poplib_script, str(box.port), state_file, "first", str(max(args.preview, 1))],
                            check=True, capture_output=True)
             runs = {(who, phase): [] for who in ("melder", "poplib") for phase in ("first", "steady")}
-            for _ in range(args.repeat):
+            # Short checks are noisy: the small mailboxes are checked more often.
+            rounds = args.repeat * (5 if size <= 100 else 2 if size <= 1000 else 1)
+            for _ in range(rounds):
                 melder_dir = os.path.join(scratch, "melder")
                 shutil.rmtree(melder_dir, ignore_errors=True)
                 os.makedirs(melder_dir)
@@ -114,21 +117,35 @@ def bench_checks(args, scratch):
 
 
 def bench_history(args, scratch):
-    out = subprocess.run([os.path.join(args.build, "melder_history_bench"),
-                          "--benchmark_filter=BM_HistorySaveLoad", "--benchmark_format=json",
-                          "--benchmark_repetitions=%d" % args.repeat, "--benchmark_report_aggregates_only=true"],
-                         env=dict(os.environ, MELDER_BENCH_DIR=scratch), check=True, capture_output=True, text=True)
-    data = json.loads(out.stdout)
-    median = [b for b in data["benchmarks"] if b.get("aggregate_name") == "median"][0]
-    factor = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[median["time_unit"]]
-    save_load_ms = median["real_time"] * factor
+    """The history file at 65,535 records: saved by one process and loaded
+    by the next, as a program end and the next start do, next to `wc -l`
+    on the same file; and, from melder_history_bench, the cost of merely
+    writing and reading back the same bytes."""
+    once = os.path.join(args.build, "melder_history_once")
     path = os.path.join(scratch, "melder-bench.his")
-    times = []
-    for _ in range(max(5, args.repeat)):
+    rounds = max(7, args.repeat)
+    save, load, wc = [], [], []
+    for _ in range(rounds):
+        save.append(parse_result(subprocess.run([once, "save", path], check=True, capture_output=True,
+                                                text=True).stdout)["ms"])
+        result = parse_result(subprocess.run([once, "load", path], check=True, capture_output=True,
+                                             text=True).stdout)
+        if result["records"] != 65535:
+            raise RuntimeError("the history file did not load whole")
+        load.append(result["ms"])
         start = time.perf_counter()
         subprocess.run(["wc", "-l", path], check=True, capture_output=True)
-        times.append((time.perf_counter() - start) * 1000.0)
-    return {"save_load_ms": save_load_ms, "wc_ms": statistics.median(times), "bytes": os.path.getsize(path)}
+        wc.append((time.perf_counter() - start) * 1000.0)
+
+    out = subprocess.run([os.path.join(args.build, "melder_history_bench"),
+                          "--benchmark_filter=BM_BytesWriteAndRead", "--benchmark_format=json",
+                          "--benchmark_repetitions=%d" % rounds, "--benchmark_report_aggregates_only=true"],
+                         env=dict(os.environ, MELDER_BENCH_DIR=scratch), check=True, capture_output=True, text=True)
+    median = [b for b in json.loads(out.stdout)["benchmarks"] if b.get("aggregate_name") == "median"][0]
+    bytes_ms = median["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[median["time_unit"]]
+    return {"save_ms": statistics.median(save), "load_ms": statistics.median(load),
+            "save_load_ms": statistics.median(a + b for a, b in zip(save, load)), "bytes_ms": bytes_ms,
+            "wc_ms": statistics.median(wc), "bytes": os.path.getsize(path)}
 
 
 def program_rss(args, scratch, size):
@@ -217,7 +234,8 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
     print()
-    print("Mail check against Dovecot on loopback (MailPreview=%d; medians of %d runs)" % (args.preview, args.repeat))
+    print("Mail check against Dovecot on loopback (MailPreview=%d; medians of %d runs, five times as many for 100 "
+          "messages and twice as many for 1,000)" % (args.preview, args.repeat))
     print("%7s %-7s %10s %10s %6s %6s %11s %11s %9s %10s %9s %7s" % (
         "msgs", "phase", "melder ms", "poplib ms", "ratio", "<=0.7", "melder CPU", "poplib CPU", "sent B",
         "received B", "commands", "RSS MB"))
@@ -233,10 +251,12 @@ def main():
     print()
     for where, history in histories:
         ratio = history["save_load_ms"] / history["wc_ms"]
-        print("History file, 65,535 records (%.1f MB) on %s: save + load %.1f ms, wc -l %.1f ms, "
-              "ratio %.2f (<= %.1f: %s)" % (history["bytes"] / 1e6, where, history["save_load_ms"],
-                                            history["wc_ms"], ratio, HISTORY_TARGET,
-                                            "ok" if ratio <= HISTORY_TARGET else "MISSED"))
+        print("History file, 65,535 records (%.1f MB) on %s: save + load %.1f ms (save %.1f, load %.1f, "
+              "each in a process of its own), wc -l %.1f ms, ratio %.2f (<= %.1f: %s)" % (
+                  history["bytes"] / 1e6, where, history["save_load_ms"], history["save_ms"], history["load_ms"],
+                  history["wc_ms"], ratio, HISTORY_TARGET, "ok" if ratio <= HISTORY_TARGET else "MISSED"))
+        print("  the same bytes only written (synced, renamed) and read back with every line end found: "
+              "%.1f ms, ratio %.2f to wc -l" % (history["bytes_ms"], history["bytes_ms"] / history["wc_ms"]))
     if rss is None:
         print("Whole program, first check of %d messages: peak RSS not measured (%s)" % (max(args.sizes), why))
     else:

@@ -129,9 +129,10 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Temporary file beside the target, then rename: a reader (or a crash)
-// sees the old file or the new one, never a part.
-bool ReplaceFile(const std::string& path, std::string_view data) {
+// Temporary file beside the target, filled by write(fd), then renamed:
+// a reader (or a crash) sees the old file or the new one, never a part.
+template <class Write>
+bool ReplaceFile(const std::string& path, Write&& write) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     // The history names the user's mail: private unless the user chose
@@ -140,7 +141,7 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
     std::string tmp = path + ".XXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    bool ok = write(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
@@ -155,12 +156,31 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
     return true;
 }
 
-// Appends to a buffer sized in advance (see SaveHistory).
+// Formats into a fixed buffer and writes it out whenever the next record
+// might not fit. A full history is over 10 MB: building it whole would
+// touch as much fresh memory again, which costs more than the writes.
 class Output {
 public:
-    explicit Output(char* at) : begin_(at), at_(at) {}
+    static constexpr size_t kCapacity = 256 * 1024;
+    static constexpr size_t kNumberMax = 20;  // a 64-bit long with sign
+    static constexpr size_t kNumberLine = kNumberMax + 2;
+    // The most one record takes: seven cut texts, five numbers and its
+    // "-n-" line.
+    static constexpr size_t kRecordMax =
+        6 * (kHistoryLineMax + 2) + (kHistoryPreviewMax + 2) + 5 * kNumberLine + kNumberLine + 2;
 
-    std::string_view view() const { return {begin_, static_cast<size_t>(at_ - begin_)}; }
+    Output(int fd, char* buffer) : fd_(fd), begin_(buffer), at_(buffer) {}
+
+    // Makes room for one more record; false once a write failed.
+    bool Room() {
+        if (static_cast<size_t>(at_ - begin_) + kRecordMax > kCapacity) Flush();
+        return ok_;
+    }
+
+    bool Finish() {
+        Flush();
+        return ok_;
+    }
 
     void Raw(std::string_view text) {
         std::memcpy(at_, text.data(), text.size());
@@ -188,15 +208,16 @@ public:
         Raw("\r\n");
     }
 
-    static constexpr size_t kNumberMax = 20;  // a 64-bit long with sign
-    static constexpr size_t kLineEnd = 2;
-    static size_t TextSize(const std::string* text, size_t max) {
-        return (text ? (text->size() < max ? text->size() : max) : 0) + kLineEnd;
+private:
+    void Flush() {
+        if (ok_) ok_ = WriteAll(fd_, {begin_, static_cast<size_t>(at_ - begin_)});
+        at_ = begin_;
     }
 
-private:
+    int fd_;
     char* begin_;
     char* at_;
+    bool ok_ = true;
 };
 
 const std::string* Field(const std::optional<std::string>& field) { return field ? &*field : nullptr; }
@@ -267,50 +288,37 @@ int LoadHistory(int mode, const std::string& path, MailList& list, AppState& sta
 bool SaveHistory(const std::string& path, const MailList& list, const AppState& state) {
     size_t count = list.size();
     if (count > static_cast<size_t>(kHistoryMaxRecords)) count = kHistoryMaxRecords;
-    constexpr size_t kNumberLine = Output::kNumberMax + Output::kLineEnd;
-    const std::string_view banner(kBanner);
-
-    // A tight upper bound of the file's size first, so that it is built
-    // in one buffer that never grows and written with one write.
-    size_t size = banner.size() + 3 * kNumberLine + 5;
-    size_t number = 0;
-    for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next, ++number) {
-        size += 2 + kNumberLine + 5 * kNumberLine;  // "-n-" and the five numbers
-        size += Output::TextSize(Field(r->sender), kHistoryLineMax) +
-                Output::TextSize(Field(r->date), kHistoryLineMax) +
-                Output::TextSize(Field(r->subject), kHistoryLineMax) +
-                Output::TextSize(Field(r->sizeText), kHistoryLineMax) +
-                Output::TextSize(Field(r->messageId), kHistoryLineMax) +
-                Output::TextSize(Field(r->uidl), kHistoryLineMax) +
-                Output::TextSize(&r->previewFile, kHistoryPreviewMax);
-    }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+    static_assert(Output::kRecordMax * 2 < Output::kCapacity);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[Output::kCapacity]);
     if (!buffer) return false;
-    Output out(buffer.get());
-    out.Raw(banner);
-    out.Number(static_cast<long>(count));
-    out.Number(state.newCount.load());
-    out.Number(state.filteredCount);
-    number = 0;
-    for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next) {
-        ++number;
-        out.Raw("-");
-        out.Digits(static_cast<long>(number));
-        out.Raw("-\r\n");
-        out.Text(Field(r->sender), kHistoryLineMax);
-        out.Text(Field(r->date), kHistoryLineMax);
-        out.Number(r->dateSortKey);
-        out.Text(Field(r->subject), kHistoryLineMax);
-        out.Text(Field(r->sizeText), kHistoryLineMax);
-        out.Number(r->sizeBytes);
-        out.Text(Field(r->messageId), kHistoryLineMax);
-        out.Text(Field(r->uidl), kHistoryLineMax);
-        out.Text(&r->previewFile, kHistoryPreviewMax);
-        out.Number(r->isNew ? 1 : 0);
-        out.Number(r->filterMatch ? 1 : 0);
-    }
-    out.Raw("---\r\n");
-    return ReplaceFile(path, out.view());
+    return ReplaceFile(path, [&](int fd) {
+        Output out(fd, buffer.get());
+        out.Raw(kBanner);
+        out.Number(static_cast<long>(count));
+        out.Number(state.newCount.load());
+        out.Number(state.filteredCount);
+        size_t number = 0;
+        for (const MailHeaderRecord* r = list.head(); r && number < count; r = r->next) {
+            if (!out.Room()) return false;
+            ++number;
+            out.Raw("-");
+            out.Digits(static_cast<long>(number));
+            out.Raw("-\r\n");
+            out.Text(Field(r->sender), kHistoryLineMax);
+            out.Text(Field(r->date), kHistoryLineMax);
+            out.Number(r->dateSortKey);
+            out.Text(Field(r->subject), kHistoryLineMax);
+            out.Text(Field(r->sizeText), kHistoryLineMax);
+            out.Number(r->sizeBytes);
+            out.Text(Field(r->messageId), kHistoryLineMax);
+            out.Text(Field(r->uidl), kHistoryLineMax);
+            out.Text(&r->previewFile, kHistoryPreviewMax);
+            out.Number(r->isNew ? 1 : 0);
+            out.Number(r->filterMatch ? 1 : 0);
+        }
+        out.Raw("---\r\n");
+        return out.Finish();
+    });
 }
 
 }  // namespace melder

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -286,25 +288,59 @@ TEST_F(History, TextsThatWouldBreakTheFormatStillLoadBack) {
 }
 
 TEST_F(History, LongestTextsAndWidestNumbersAreWrittenInFull) {
-    // The file is built in one buffer sized before it is filled: texts cut
-    // to the reader's limit (line feeds turned into blanks) and numbers of
-    // the widest form must land whole, with nothing lost or left over.
+    // The file is written through a fixed buffer: records of the largest
+    // size, texts cut to the reader's limit (line feeds turned into
+    // blanks) and numbers of the widest form must land whole across the
+    // buffer's ends, with nothing lost or left over.
+    constexpr int kRecords = 100;
     MailList list;
-    MailHeaderRecord* r = list.CreateMailRecord();
     const std::string text = std::string(600, 'a') + "\n" + std::string(2000, 'b');
-    r->sender = r->date = r->subject = r->sizeText = r->messageId = r->uidl = text;
-    r->previewFile = "\n" + std::string(500, 'p');
-    r->dateSortKey = INT32_MIN;
-    r->sizeBytes = INT32_MIN;
-    r->isNew = 7;
+    for (int i = 0; i < kRecords; ++i) {
+        MailHeaderRecord* r = list.CreateMailRecord();
+        r->sender = r->date = r->subject = r->sizeText = r->messageId = r->uidl = text;
+        r->previewFile = "\n" + std::string(500, 'p');
+        r->dateSortKey = INT32_MIN;
+        r->sizeBytes = INT32_MIN;
+        r->isNew = 7;
+    }
     state.newCount = INT32_MIN;
     state.filteredCount = INT32_MIN;
     ASSERT_TRUE(SaveHistory(path, list, state));
     const std::string line = std::string(600, 'a') + " " + std::string(kHistoryLineMax - 601, 'b') + "\r\n";
     const std::string preview = " " + std::string(kHistoryPreviewMax - 1, 'p') + "\r\n";
-    EXPECT_EQ(ReadAll(path), kBanner + "1\r\n-2147483648\r\n-2147483648\r\n-1-\r\n" + line + line +
-                                 "-2147483648\r\n" + line + line + "-2147483648\r\n" + line + line + preview +
-                                 "1\r\n0\r\n---\r\n");
+    std::string expected = kBanner + std::to_string(kRecords) + "\r\n-2147483648\r\n-2147483648\r\n";
+    for (int i = 1; i <= kRecords; ++i)
+        expected += "-" + std::to_string(i) + "-\r\n" + line + line + "-2147483648\r\n" + line + line +
+                    "-2147483648\r\n" + line + line + preview + "1\r\n0\r\n";
+    expected += "---\r\n";
+    const std::string written = ReadAll(path);
+    ASSERT_GT(written.size(), 512u * 1024);  // more than the buffer holds, twice
+    EXPECT_TRUE(written == expected) << "the file differs from the expected " << expected.size() << " bytes";
+}
+
+TEST_F(History, ASaveThatFailsHalfWayLeavesTheOldFile) {
+    // A file size limit stands in for a disk that fills up while the new
+    // file is written.
+    WriteFile(path, "old content");
+    MailList list;
+    for (int i = 0; i < 5000; ++i) list.CreateMailRecord()->subject = std::string(200, 's');
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 300 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = SaveHistory(path, list, state);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadAll(path), "old content");
+    int entries = 0;
+    DIR* d = ::opendir(dir.path().c_str());
+    while (dirent* e = ::readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
+    ::closedir(d);
+    EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
 TEST_F(History, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
