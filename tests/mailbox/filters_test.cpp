@@ -4,10 +4,12 @@
 
 #include <fstream>
 
-#include "mailbox/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace melder {
 namespace {
+
+using test::TempDir;
 
 class Filters : public ::testing::Test {
 protected:
@@ -22,8 +24,8 @@ protected:
     }
 
     TempDir dir;
-    std::string senderPath = dir.file("melder.abs");
-    std::string subjectPath = dir.file("melder.thm");
+    std::string senderPath = dir.File("melder.abs");
+    std::string subjectPath = dir.File("melder.thm");
     MailList list;
     AppState state;
 };
@@ -128,7 +130,7 @@ TEST_F(Filters, OnlyTheFirst4095BytesOfAFileAreUsed) {
 TEST_F(Filters, ReadFilterTextStopsAtANulByte) {
     Write(senderPath, std::string("a\r\nb\0c", 6));
     EXPECT_EQ(ReadFilterText(senderPath), "a\nb");
-    EXPECT_EQ(ReadFilterText(dir.file("missing")), "");
+    EXPECT_EQ(ReadFilterText(dir.File("missing")), "");
 }
 
 }  // namespace

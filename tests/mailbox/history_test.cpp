@@ -10,10 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "mailbox/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace melder {
 namespace {
+
+using test::TempDir;
 
 const std::string kBanner =
     "**********************************************\r\n"
@@ -35,7 +37,7 @@ void WriteFile(const std::string& path, const std::string& data) {
 class History : public ::testing::Test {
 protected:
     TempDir dir;
-    std::string path = dir.file("melder.his");
+    std::string path = dir.File("melder.his");
     AppState state;
 };
 
@@ -261,7 +263,7 @@ TEST_F(History, MissingFileChangesNothingButTheNewCount) {
     MailList list;
     state.newCount = 7;
     state.filteredCount = 3;
-    EXPECT_EQ(LoadHistory(0, dir.file("nothing.his"), list, state), 0);
+    EXPECT_EQ(LoadHistory(0, dir.File("nothing.his"), list, state), 0);
     EXPECT_EQ(state.newCount, 0);
     EXPECT_EQ(state.filteredCount, 3);
     EXPECT_EQ(list.size(), 0u);
@@ -360,9 +362,9 @@ TEST_F(History, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
     EXPECT_EQ(entries, 1);
 
     // A file that cannot be written leaves the old one as it was.
-    const std::string blocked = dir.file("no-such-dir/melder.his");
+    const std::string blocked = dir.File("no-such-dir/melder.his");
     EXPECT_FALSE(SaveHistory(blocked, list, state));
-    const std::string newFile = dir.file("fresh.his");
+    const std::string newFile = dir.File("fresh.his");
     ASSERT_TRUE(SaveHistory(newFile, list, state));
     ASSERT_EQ(::stat(newFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

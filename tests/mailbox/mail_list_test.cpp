@@ -9,10 +9,12 @@
 #include <random>
 #include <vector>
 
-#include "mailbox/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace melder {
 namespace {
+
+using test::TempDir;
 
 std::vector<MailHeaderRecord*> Walk(const MailList& list) {
     std::vector<MailHeaderRecord*> out;

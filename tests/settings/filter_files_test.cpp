@@ -2,14 +2,14 @@
 #include <sys/stat.h>
 
 #include "settings/filter_files.h"
-#include "state/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace melder {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 TEST(FilterFiles, ReadingKeepsTheBytesAndStopsAt4095) {
     TempDir dir;

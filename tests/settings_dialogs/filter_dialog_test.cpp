@@ -10,8 +10,8 @@ namespace melder::test {
 namespace {
 
 using F = FilterDialog;
-using melder::testing::ReadBytes;
-using melder::testing::WriteBytes;
+using melder::test::ReadBytes;
+using melder::test::WriteBytes;
 
 class FilterTest : public SettingsFixture {
 protected:

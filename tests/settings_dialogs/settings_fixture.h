@@ -16,7 +16,7 @@
 
 #include "platform/dialog_template.h"
 #include "settings/settings_env.h"
-#include "state/temp_dir.h"
+#include "support/temp_dir.h"
 #include "support/scripted_presenter.h"
 #include "settings_dialogs/url_catcher.h"
 
@@ -78,7 +78,7 @@ protected:
         return ini.Find(section, key).value_or("<missing>");
     }
 
-    melder::testing::TempDir dir;
+    melder::test::TempDir dir;
     Settings settings;
     AppState state;
     InstanceInfo instance;

@@ -7,14 +7,14 @@
 
 #include "state/config.h"
 #include "state/scramble.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace melder {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 constexpr int32_t kAccountKey = 4826159;
 constexpr int32_t kDialupKey = 13572468;

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "state/ini_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace melder {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 class IniFileTest : public ::testing::Test {
 protected:
