@@ -1,12 +1,8 @@
 #include "settings/filter_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <vector>
+
+#include "state/file_replace.h"
 
 namespace melder {
 
@@ -21,38 +17,15 @@ std::string ReadFilterFile(const std::string& path) {
 }
 
 FilterWriteResult WriteFilterFile(const std::string& path, std::string_view text) {
-    std::vector<char> temp(path.begin(), path.end());
-    const std::string suffix = ".XXXXXX";
-    temp.insert(temp.end(), suffix.begin(), suffix.end());
-    temp.push_back('\0');
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return FilterWriteResult::OpenFailed;
-
-    struct stat old {};
-    mode_t mode = 0644;
-    if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
-    fchmod(fd, mode);
-
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            ok = false;
-        }
+    switch (ReplaceFileWith(path, 0644, [text](int fd) { return WriteAll(fd, text); })) {
+    case ReplaceResult::kReplaced:
+        return FilterWriteResult::Ok;
+    case ReplaceResult::kCannotCreate:
+        return FilterWriteResult::OpenFailed;
+    case ReplaceResult::kCannotWrite:
+        break;
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.data(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(temp.data());
-        return FilterWriteResult::WriteFailed;
-    }
-    return FilterWriteResult::Ok;
+    return FilterWriteResult::WriteFailed;
 }
 
 LineEnd DetectLineEnd(std::string_view fileText) {

@@ -1,7 +1,6 @@
 #include "state/history.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,8 @@
 #include <new>
 #include <string_view>
 #include <vector>
+
+#include "state/file_replace.h"
 
 namespace melder {
 
@@ -111,50 +112,6 @@ private:
     size_t end_ = 0;
     bool eof_ = false;
 };
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// Temporary file beside the target, filled by write(fd), then renamed:
-// a reader (or a crash) sees the old file or the new one, never a part.
-template <class Write>
-bool ReplaceFile(const std::string& path, Write&& write) {
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    // The history names the user's mail: private unless the user chose
-    // otherwise for the existing file.
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0600;
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = write(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
 
 // Formats into a fixed buffer and writes it out whenever the next record
 // might not fit. A full history is over 10 MB: building it whole would
@@ -291,7 +248,8 @@ bool SaveHistory(const std::string& path, const MailList& list, const AppState& 
     static_assert(Output::kRecordMax * 2 < Output::kCapacity);
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[Output::kCapacity]);
     if (!buffer) return false;
-    return ReplaceFile(path, [&](int fd) {
+    // The history names the user's mail: a new file is private.
+    return ReplaceFileWith(path, 0600, [&](int fd) {
         Output out(fd, buffer.get());
         out.Raw(kBanner);
         out.Number(static_cast<long>(count));
@@ -318,7 +276,7 @@ bool SaveHistory(const std::string& path, const MailList& list, const AppState& 
         }
         out.Raw("---\r\n");
         return out.Finish();
-    });
+    }) == ReplaceResult::kReplaced;
 }
 
 }  // namespace melder

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "state/file_replace.h"
+
 namespace melder {
 
 namespace {
@@ -185,18 +187,6 @@ bool ReadForWrite(const std::string& path, std::string& data, bool& exists) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The file a write has to replace: a symbolic link is followed so that
 // the link stays and its target gets the new content.
 std::string ReplaceTarget(const std::string& path) {
@@ -211,59 +201,19 @@ std::string ReplaceTarget(const std::string& path) {
     return path;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Replaces the file by data in one step: readers see the old or the new
 // content, never a part of it.
 bool ReplaceFile(const std::string& path, std::string_view data) {
     const std::string target = ReplaceTarget(path);
     struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
     // A read-only file stays unwritten, as the profile functions leave it;
     // a file without any write bit counts as read-only even for root.
-    if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    if (::stat(target.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         errno = EACCES;
         return false;
     }
     // A new file holds scrambled passwords: only its owner reads it.
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0600;
-
-    std::string tmp = target + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0;
-    if (ok && exists && ::geteuid() == 0) {
-        // Keep the owner of a file root rewrites for someone else.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Not fatal: the content is what matters.
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        errno = err;
-        return false;
-    }
-    const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ReplaceFileWith(target, 0600, [data](int fd) { return WriteAll(fd, data); }) == ReplaceResult::kReplaced;
 }
 
 // Line ending for lines we add: that of the file's first line, CR LF for
