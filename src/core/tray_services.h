@@ -7,6 +7,7 @@
 
 namespace melder {
 
+enum class HotKey;
 class AttentionSignals;
 class CredentialPrompt;
 class HeaderPass;
@@ -54,6 +55,8 @@ struct ProgramObjects {
     // Hangs up a self-dialed line (does nothing while dial-up is unbound).
     std::function<void()> disconnect;
     std::function<void(int contextId)> showHelp;
+    // The main window's answer to a pressed global hot key.
+    std::function<void(HotKey key)> hotKeyPressed;
 };
 
 // Called once, after the mail list exists and before the main window is

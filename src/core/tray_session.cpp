@@ -66,12 +66,14 @@ TraySession::TraySession(AppState& state, Settings& settings, const InstanceInfo
     store_ = std::make_unique<Store>(std::move(reloadConfiguration), instance.historyPath, *mail_, state);
 
     if (makeServices) {
-        ProgramObjects objects{settings, state, instance, *mail_, ini, nullptr, nullptr, nullptr, nullptr, nullptr};
+        ProgramObjects objects{settings, state, instance, *mail_, ini,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         objects.postCommand = [this](int command, int origin) { window_->PostCommand(command, origin); };
         objects.showNoMailState = [this] { window_->ShowNoMailState(); };
         objects.shiftHeld = [this] { return desktop_->ShiftDown(); };
         objects.disconnect = [this] { window_->Disconnect(); };
         objects.showHelp = [this](int contextId) { window_->ShowHelp(contextId); };
+        objects.hotKeyPressed = [this](HotKey key) { window_->HotKeyPressed(key); };
         services_ = makeServices(objects);
     }
     const TrayServices& services = services_;

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/command_ids.h"
 #include "core/main_window.h"
 #include "core/mailbox_checker.h"
 #include "gui_settings/x_env.h"
@@ -258,9 +257,9 @@ TEST_F(HotKeysOnX, TheDialogReleasesTheKeysWhileOpenAndCancelRestoresThem) {
 TEST_F(HotKeysOnX, TheProgramsServicesRegisterTheStoredKeysWhenTheLoopRuns) {
     REQUIRE_X_DESKTOP();
     MailList mail;
-    std::vector<std::pair<int, int>> posted;
-    ProgramObjects objects{settings, state, instance, mail, ini, nullptr, nullptr, nullptr, nullptr, nullptr};
-    objects.postCommand = [&](int command, int origin) { posted.emplace_back(command, origin); };
+    std::vector<HotKey> pressed;
+    ProgramObjects objects{settings, state, instance, mail, ini, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    objects.hotKeyPressed = [&](HotKey key) { pressed.push_back(key); };
     TrayServices services;
     LendSettingsServices(objects, services, {});
     ASSERT_NE(services.dialogs, nullptr);
@@ -269,18 +268,13 @@ TEST_F(HotKeysOnX, TheProgramsServicesRegisterTheStoredKeysWhenTheLoopRuns) {
     settings.shortcuts.CheckMail = 0x43;    // C
     settings.shortcuts.StartMailer = 0x53;  // S
     settings.shortcuts.MailHeader = 0x48;   // H
-    settings.action.DialogReadHeader = 1;
-    state.newCount = 0;
-    state.filteredCount = 1;
     QTest::qWait(50);
 
     Press("c");
     Press("s");
     Press("h");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return posted.size() == 3; }, 20000)) << posted.size();
-    EXPECT_EQ(posted[0], std::make_pair(int{CMD_CHECK}, int{kOriginHotKey}));
-    EXPECT_EQ(posted[1], std::make_pair(int{CMD_START_MAILER}, 0));
-    EXPECT_EQ(posted[2], std::make_pair(int{CMD_OVERVIEW}, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed.size() == 3; }, 20000)) << pressed.size();
+    EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::CheckMail, HotKey::StartMailer, HotKey::MailHeader}));
 
     // Gone with the services at the end of the run.
     services = TrayServices{};

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "core/command_ids.h"
 #include "core/main_window.h"
 #include "platform/desktop.h"
 #include "platform/help.h"
@@ -19,7 +18,7 @@ SettingsServices::SettingsServices(const ProgramObjects& objects, NotificationWi
     : env_(objects.settings, objects.state, objects.instance, objects.ini),
       desktop_(CreateDesktop()),
       sound_(CreateSoundPlayer()),
-      postCommand_(objects.postCommand) {
+      hotKeyPressed_(objects.hotKeyPressed) {
     if (extras.hotKeys) {
         hotKeys_ = std::make_unique<HotKeyService>(objects.instance.instanceKey);
         env_.hotKeys = &hotKeys_->keys();
@@ -51,26 +50,9 @@ void SettingsServices::ShowHelp(int contextId) { ::melder::ShowHelp(contextId); 
 
 void SettingsServices::StartHotKeys() {
     if (!hotKeys_) return;
-    hotKeys_->Start(env_.settings.shortcuts, [this](HotKey key) { HotKeyPressed(static_cast<int>(key)); });
-}
-
-void SettingsServices::HotKeyPressed(int key) {
-    // The main window's hot-key message, reached through posted commands.
-    switch (static_cast<HotKey>(key)) {
-    case HotKey::CheckMail:
-        if (postCommand_) postCommand_(CMD_CHECK, kOriginHotKey);
-        break;
-    case HotKey::StartMailer:
-        if (postCommand_) postCommand_(CMD_START_MAILER, 0);
-        break;
-    case HotKey::MailHeader:
-        if (env_.settings.action.DialogReadHeader == 1 && env_.state.newCount + env_.state.filteredCount >= 1) {
-            if (postCommand_) postCommand_(CMD_OVERVIEW, 0);
-        } else {
-            desktop_->Beep();
-        }
-        break;
-    }
+    hotKeys_->Start(env_.settings.shortcuts, [this](HotKey key) {
+        if (hotKeyPressed_) hotKeyPressed_(key);
+    });
 }
 
 void SettingsServices::Lend(TrayServices& services) {

@@ -36,7 +36,7 @@ public:
     void ShowHelp(int contextId) override;
 
     // Start-up: registers the stored hot keys. Presses reach the main
-    // window as the commands of its hot-key message.
+    // window's hot-key answer.
     void StartHotKeys();
     HotKeyService* hotKeys() { return hotKeys_.get(); }
     SettingsEnv& env() { return env_; }
@@ -44,13 +44,11 @@ public:
     void Lend(TrayServices& services);
 
 private:
-    void HotKeyPressed(int key);
-
     SettingsEnv env_;
     std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<SoundPlayer> sound_;
     std::unique_ptr<HotKeyService> hotKeys_;
-    std::function<void(int, int)> postCommand_;
+    std::function<void(HotKey)> hotKeyPressed_;
 };
 
 // For StartupServices::makeWindows, after the layers below have lent
