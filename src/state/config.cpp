@@ -246,7 +246,9 @@ void LoadConfiguration(IniFile& ini, const InstanceInfo& instance, Settings& set
 
     ReadAccount(ini, account);
     ReadAction(ini, settings.action);
-    settings.header.AutoSize = ReadInt(ini, kSectionHeader, "AutoSize", HeaderSettings{}.AutoSize);
+    // The overview's size, place and column widths are restored from the
+    // last run.
+    LoadHeaderSettings(ini, settings.header);
     ReadDialup(ini, dialup);
     ReadShortcuts(ini, settings.shortcuts);
 

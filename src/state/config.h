@@ -21,7 +21,7 @@ struct ConfigHooks {
 };
 
 // Fills every setting of the sections Account, Action, DFÜ, Shortcuts and
-// Header/AutoSize, migrates older files (writing the migrated keys and
+// Header, migrates older files (writing the migrated keys and
 // Version), leaves both passwords plain, derives MailTitle from the mail
 // program's file name when the file has none, and clamps the values in
 // memory. Each password's scrambling key is the setting ScrambleKey of its

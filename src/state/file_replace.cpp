@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace melder {
 
@@ -15,6 +16,20 @@ std::string DirectoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// The file a write has to replace: a symbolic link is followed so that
+// the link stays and its target gets the new content.
+std::string ReplaceTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            std::string target = real;
+            std::free(real);
+            return target;
+        }
+    }
+    return path;
 }
 
 }  // namespace
@@ -29,7 +44,8 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-ReplaceResult ReplaceFileWith(const std::string& path, mode_t newFileMode, const std::function<bool(int fd)>& fill) {
+ReplaceResult ReplaceFileWith(const std::string& link, mode_t newFileMode, const std::function<bool(int fd)>& fill) {
+    const std::string path = ReplaceTarget(link);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     const mode_t mode = exists ? (st.st_mode & 07777) : newFileMode;

@@ -18,6 +18,7 @@ enum class ReplaceResult {
 };
 
 // fill(fd) writes the new content and returns false when it could not.
+// A symbolic link stays and its target gets the new content.
 // An existing file keeps its permission bits, and its owner when root
 // writes it; a new one gets newFileMode. On failure the temporary file is
 // removed and the old file stays as it was.

@@ -187,33 +187,18 @@ bool ReadForWrite(const std::string& path, std::string& data, bool& exists) {
     return true;
 }
 
-// The file a write has to replace: a symbolic link is followed so that
-// the link stays and its target gets the new content.
-std::string ReplaceTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string target = real;
-            std::free(real);
-            return target;
-        }
-    }
-    return path;
-}
-
 // Replaces the file by data in one step: readers see the old or the new
 // content, never a part of it.
 bool ReplaceFile(const std::string& path, std::string_view data) {
-    const std::string target = ReplaceTarget(path);
     struct stat st {};
     // A read-only file stays unwritten, as the profile functions leave it;
     // a file without any write bit counts as read-only even for root.
-    if (::stat(target.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    if (::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
         errno = EACCES;
         return false;
     }
     // A new file holds scrambled passwords: only its owner reads it.
-    return ReplaceFileWith(target, 0600, [data](int fd) { return WriteAll(fd, data); }) == ReplaceResult::kReplaced;
+    return ReplaceFileWith(path, 0600, [data](int fd) { return WriteAll(fd, data); }) == ReplaceResult::kReplaced;
 }
 
 // Line ending for lines we add: that of the file's first line, CR LF for
