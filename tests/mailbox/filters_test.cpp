@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "support/temp_dir.h"
 
@@ -13,7 +12,6 @@ using test::TempDir;
 
 class Filters : public ::testing::Test {
 protected:
-    void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     int Apply(int caseSensitive) { return ApplyFilters(list, state, senderPath, subjectPath, caseSensitive); }
     MailHeaderRecord* Add(std::optional<std::string> sender, std::optional<std::string> subject, int isNew = 1) {
         MailHeaderRecord* r = list.CreateMailRecord();
@@ -43,8 +41,8 @@ class FilterMatch : public Filters, public ::testing::WithParamInterface<FilterC
 
 TEST_P(FilterMatch, MarksTheNewRecord) {
     const FilterCase& c = GetParam();
-    Write(senderPath, c.senderFilter);
-    Write(subjectPath, c.subjectFilter);
+    test::WriteBytes(senderPath, c.senderFilter);
+    test::WriteBytes(subjectPath, c.subjectFilter);
     MailHeaderRecord* r = Add(std::string(c.sender), std::string(c.subject));
     EXPECT_EQ(Apply(c.caseSensitive), c.matched);
     EXPECT_EQ(r->filterMatch, c.matched);
@@ -73,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"nobody", "nothing", 1, "a@b", "Ihr Gewinn!", 0}));
 
 TEST_F(Filters, SenderAndSubjectBothMatchingCountOnce) {
-    Write(senderPath, "*");
-    Write(subjectPath, "*");
+    test::WriteBytes(senderPath, "*");
+    test::WriteBytes(subjectPath, "*");
     Add("a", "b");
     EXPECT_EQ(Apply(1), 1);
 }
 
 TEST_F(Filters, OnlyNewRecordsAreExaminedAndCounted) {
-    Write(senderPath, "*spam*");
+    test::WriteBytes(senderPath, "*spam*");
     MailHeaderRecord* oldMatch = Add("spam", "x", 0);
     oldMatch->filterMatch = 1;
     MailHeaderRecord* oldClean = Add("clean", "x", 0);
@@ -95,7 +93,7 @@ TEST_F(Filters, OnlyNewRecordsAreExaminedAndCounted) {
 }
 
 TEST_F(Filters, AbsentOrEmptyTextsAndMissingFilesNeverMatch) {
-    Write(senderPath, "*");
+    test::WriteBytes(senderPath, "*");
     Add(std::nullopt, std::nullopt);
     Add(std::string(), std::string());
     EXPECT_EQ(Apply(1), 0);
@@ -107,9 +105,9 @@ TEST_F(Filters, AbsentOrEmptyTextsAndMissingFilesNeverMatch) {
 
 TEST_F(Filters, FilesAreReadAfreshAtEveryCall) {
     MailHeaderRecord* r = Add("a@b", "x");
-    Write(senderPath, "nobody");
+    test::WriteBytes(senderPath, "nobody");
     EXPECT_EQ(Apply(1), 0);
-    Write(senderPath, "a@b");
+    test::WriteBytes(senderPath, "a@b");
     EXPECT_EQ(Apply(1), 1);
     EXPECT_EQ(r->filterMatch, 1);
 }
@@ -118,8 +116,8 @@ TEST_F(Filters, OnlyTheFirst4095BytesOfAFileAreUsed) {
     // Line ends count as one byte each, as a text-mode read gives them.
     std::string text;
     while (text.size() < kFilterTextMax - 10) text += "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\r\n";
-    const size_t room = kFilterTextMax - ReadFilterText((Write(senderPath, text), senderPath)).size();
-    Write(senderPath, text + std::string(room, 'q') + "beyond");
+    const size_t room = kFilterTextMax - ReadFilterText((test::WriteBytes(senderPath, text), senderPath)).size();
+    test::WriteBytes(senderPath, text + std::string(room, 'q') + "beyond");
     EXPECT_EQ(ReadFilterText(senderPath).size(), kFilterTextMax);
     Add("beyond", "x");
     MailHeaderRecord* cut = Add(std::string(room, 'q'), "x");
@@ -128,7 +126,7 @@ TEST_F(Filters, OnlyTheFirst4095BytesOfAFileAreUsed) {
 }
 
 TEST_F(Filters, ReadFilterTextStopsAtANulByte) {
-    Write(senderPath, std::string("a\r\nb\0c", 6));
+    test::WriteBytes(senderPath, std::string("a\r\nb\0c", 6));
     EXPECT_EQ(ReadFilterText(senderPath), "a\nb");
     EXPECT_EQ(ReadFilterText(dir.File("missing")), "");
 }

@@ -1,38 +1,26 @@
 #include "state/history.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "support/temp_dir.h"
 
 namespace melder {
 namespace {
 
+using test::ReadBytes;
 using test::TempDir;
+using test::WriteBytes;
 
 const std::string kBanner =
     "**********************************************\r\n"
     "*** Diese Datei wurde durch Melder erzeugt ***\r\n"
     "***      Bitte NICHT manuell \xE4ndern!!!     ***\r\n"
     "**********************************************\r\n";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary) << data;
-}
 
 class History : public ::testing::Test {
 protected:
@@ -46,7 +34,7 @@ TEST_F(History, EmptyListIsBannerCountsAndEndMarker) {
     state.newCount = -1;
     state.filteredCount = 4;
     ASSERT_TRUE(SaveHistory(path, list, state));
-    EXPECT_EQ(ReadAll(path), kBanner + "0\r\n-1\r\n4\r\n---\r\n");
+    EXPECT_EQ(ReadBytes(path), kBanner + "0\r\n-1\r\n4\r\n---\r\n");
 }
 
 TEST_F(History, RecordLinesComeInTheFileOrder) {
@@ -63,16 +51,15 @@ TEST_F(History, RecordLinesComeInTheFileOrder) {
     r->previewFile = "/c/MLD1.TMP";
     r->isNew = 0;
     r->filterMatch = 1;
-    MailHeaderRecord* absent = list.CreateMailRecord();  // every text absent
+    list.CreateMailRecord();  // every text absent
     state.newCount = 1;
     state.filteredCount = 0;
     ASSERT_TRUE(SaveHistory(path, list, state));
-    EXPECT_EQ(ReadAll(path), kBanner + "2\r\n1\r\n0\r\n"
+    EXPECT_EQ(ReadBytes(path), kBanner + "2\r\n1\r\n0\r\n"
                                        "-1-\r\nMax\r\n04.01.2000   17:03\r\n-3000\r\nBetreff\r\n68 KB\r\n70000\r\n"
                                        "<m@x>\r\nu1\r\n/c/MLD1.TMP\r\n0\r\n1\r\n"
                                        "-2-\r\n\r\n\r\n0\r\n\r\n\r\n0\r\n\r\n\r\n\r\n1\r\n0\r\n"
                                        "---\r\n");
-    (void)absent;
 }
 
 TEST_F(History, RoundTripRestoresRecordsAndCounts) {
@@ -142,7 +129,7 @@ std::string HandWritten(int stated, int records, const char* eol = "\r\n") {
 }
 
 TEST_F(History, ModeOneOnlyReadsTheCount) {
-    WriteFile(path, HandWritten(250, 250));
+    WriteBytes(path, HandWritten(250, 250));
     MailList list;
     list.CreateMailRecord();
     state.newCount = 5;
@@ -154,7 +141,7 @@ TEST_F(History, ModeOneOnlyReadsTheCount) {
 }
 
 TEST_F(History, LinesEndingInLfAloneAreAcceptedAndFlagsBecomeOneOrZero) {
-    WriteFile(path, HandWritten(2, 2, "\n"));
+    WriteBytes(path, HandWritten(2, 2, "\n"));
     MailList list;
     ASSERT_EQ(LoadHistory(0, path, list, state), 2);
     EXPECT_EQ(state.newCount, 3);
@@ -165,7 +152,7 @@ TEST_F(History, LinesEndingInLfAloneAreAcceptedAndFlagsBecomeOneOrZero) {
 }
 
 TEST_F(History, ReloadAppendsBehindTheRecordsAlreadyThere) {
-    WriteFile(path, HandWritten(2, 2));
+    WriteBytes(path, HandWritten(2, 2));
     MailList list;
     MailHeaderRecord* first = list.CreateMailRecord();
     EXPECT_EQ(LoadHistory(0, path, list, state), 2);
@@ -188,14 +175,14 @@ TEST_F(History, CountsAndNumbersThatDoNotParse) {
     for (const auto& c : cases) {
         std::string f = HandWritten(0, c.records);
         f.replace(f.find("0\r\n3\r\n"), 1, c.count);
-        WriteFile(path, f);
+        WriteBytes(path, f);
         MailList list;
         EXPECT_EQ(LoadHistory(0, path, list, state), c.loaded) << c.count;
         EXPECT_EQ(list.size(), static_cast<size_t>(c.loaded)) << c.count;
     }
     std::string f = HandWritten(1, 1);
     f.replace(f.find("\r\n5\r\n") + 2, 1, "x");  // sort key without digits
-    WriteFile(path, f);
+    WriteBytes(path, f);
     MailList list;
     ASSERT_EQ(LoadHistory(0, path, list, state), 1);
     EXPECT_EQ(list.head()->dateSortKey, 0);
@@ -206,7 +193,7 @@ TEST_F(History, AFileCutAnywhereLoadsOnlyTheCompleteRecords) {
     const size_t secondRecord = full.find("-2-");
     const size_t thirdRecord = full.find("-3-");
     for (size_t cut = 0; cut < full.size(); ++cut) {
-        WriteFile(path, full.substr(0, cut));
+        WriteBytes(path, full.substr(0, cut));
         MailList list;
         AppState s;
         const int loaded = LoadHistory(0, path, list, s);
@@ -239,7 +226,7 @@ TEST_F(History, AnOverLongLineStopsTheReadingCleanly) {
         std::string f = HandWritten(3, 3);
         const size_t at = f.find(std::string("\r\n") + c.field + "\r\n") + 2;
         f.replace(at, std::string(c.field).size(), std::string(c.length, 'x'));
-        WriteFile(path, f);
+        WriteBytes(path, f);
         MailList list;
         EXPECT_EQ(LoadHistory(0, path, list, state), c.loaded) << c.field << " " << c.length;
         EXPECT_EQ(list.size(), static_cast<size_t>(c.loaded));
@@ -249,12 +236,12 @@ TEST_F(History, AnOverLongLineStopsTheReadingCleanly) {
         std::string f = HandWritten(3, 3);
         const size_t at = f.find("u2\r\n") + 4;
         f.insert(at, std::string(length, 'p'));
-        WriteFile(path, f);
+        WriteBytes(path, f);
         MailList list;
         EXPECT_EQ(LoadHistory(0, path, list, state), loaded) << length;
     }
     // An over-long banner line: nothing is read.
-    WriteFile(path, std::string(5000, '*') + "\r\n" + HandWritten(1, 1));
+    WriteBytes(path, std::string(5000, '*') + "\r\n" + HandWritten(1, 1));
     MailList list;
     EXPECT_EQ(LoadHistory(0, path, list, state), 0);
 }
@@ -315,7 +302,7 @@ TEST_F(History, LongestTextsAndWidestNumbersAreWrittenInFull) {
         expected += "-" + std::to_string(i) + "-\r\n" + line + line + "-2147483648\r\n" + line + line +
                     "-2147483648\r\n" + line + line + preview + "1\r\n0\r\n";
     expected += "---\r\n";
-    const std::string written = ReadAll(path);
+    const std::string written = ReadBytes(path);
     ASSERT_GT(written.size(), 512u * 1024);  // more than the buffer holds, twice
     EXPECT_TRUE(written == expected) << "the file differs from the expected " << expected.size() << " bytes";
 }
@@ -323,7 +310,7 @@ TEST_F(History, LongestTextsAndWidestNumbersAreWrittenInFull) {
 TEST_F(History, ASaveThatFailsHalfWayLeavesTheOldFile) {
     // A file size limit stands in for a disk that fills up while the new
     // file is written.
-    WriteFile(path, "old content");
+    WriteBytes(path, "old content");
     MailList list;
     for (int i = 0; i < 5000; ++i) list.CreateMailRecord()->subject = std::string(200, 's');
     rlimit old {};
@@ -336,17 +323,12 @@ TEST_F(History, ASaveThatFailsHalfWayLeavesTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadAll(path), "old content");
-    int entries = 0;
-    DIR* d = ::opendir(dir.path().c_str());
-    while (dirent* e = ::readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
-    ::closedir(d);
-    EXPECT_EQ(entries, 1);  // no temporary file left behind
+    EXPECT_EQ(ReadBytes(path), "old content");
+    EXPECT_EQ(dir.EntryCount(), 1);  // no temporary file left behind
 }
 
 TEST_F(History, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
-    WriteFile(path, "old content");
+    WriteBytes(path, "old content");
     ::chmod(path.c_str(), 0640);
     MailList list;
     list.CreateMailRecord()->uidl = "x";
@@ -354,20 +336,29 @@ TEST_F(History, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    int entries = 0;
-    DIR* d = ::opendir(dir.path().c_str());
-    while (dirent* e = ::readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
-    ::closedir(d);
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(dir.EntryCount(), 1);
 
-    // A file that cannot be written leaves the old one as it was.
+    // A file that cannot be created is reported, and a new one is private.
     const std::string blocked = dir.File("no-such-dir/melder.his");
     EXPECT_FALSE(SaveHistory(blocked, list, state));
     const std::string newFile = dir.File("fresh.his");
     ASSERT_TRUE(SaveHistory(newFile, list, state));
     ASSERT_EQ(::stat(newFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(History, SavedThroughASymbolicLinkTheLinkStays) {
+    const std::string real = dir.File("real.his");
+    WriteBytes(real, "old content");
+    ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+    MailList list;
+    list.CreateMailRecord()->uidl = "x";
+    ASSERT_TRUE(SaveHistory(path, list, state));
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    MailList loaded;
+    EXPECT_EQ(LoadHistory(0, real, loaded, state), 1);
 }
 
 TEST_F(History, At65535RecordsTheFileIsFullAndLoadsBack) {
