@@ -67,8 +67,6 @@ void CheckCycle::Run(int origin) {
         state_.countdown = -1;
         state_.checking = 1;
         ShowChecking(NoCheckFollows(origin) ? IdleIcon(active) : kIconChecking);
-        previousNew = state_.newCount;
-        previousFiltered = state_.filteredCount;
 
         const DialupSettings& dial = settings_.dialup;
         if (origin == kOriginStartup &&

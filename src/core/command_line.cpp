@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "core/messages/messages.h"
+#include "state/file_replace.h"
 #include "state/ini_file.h"
 
 namespace melder {
@@ -58,7 +59,7 @@ bool WriteLogHeader(const std::string& path) {
     char header[256];
     int n = std::snprintf(header, sizeof header, "Network Protocol for %s\nStarted on %02d.%02d.%02d\n\n",
                           VersionText().c_str(), local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    bool ok = n > 0 && ::write(fd, header, static_cast<size_t>(n)) == n;
+    bool ok = n > 0 && WriteAll(fd, std::string_view(header, static_cast<size_t>(n)));
     ok = (::close(fd) == 0) && ok;
     return ok;
 }

@@ -65,14 +65,6 @@ bool KnownCommand(int command) {
     }
 }
 
-bool FillAddress(const std::string& path, sockaddr_un& addr) {
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path) return false;
-    path.copy(addr.sun_path, path.size());
-    return true;
-}
-
 long RemainingMs(const timespec& deadline) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -80,6 +72,14 @@ long RemainingMs(const timespec& deadline) {
 }
 
 }  // namespace
+
+bool FillAddress(const std::string& path, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    path.copy(addr.sun_path, path.size());
+    return true;
+}
 
 std::optional<std::string> InstanceDirectory(const std::string& xdgRuntimeDir, const std::string& fallbackBase,
                                              uid_t uid) {

@@ -4,6 +4,7 @@
 // one request a second start hands over. Both live in a directory private
 // to the user ($XDG_RUNTIME_DIR/melder, else /tmp/melder-<uid>).
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ InstanceRequest ChooseRequest(const CommandLine& cl);
 std::string EncodeRequest(const InstanceRequest& request);
 // One of the forms a second start sends; anything else is nullopt.
 std::optional<InstanceRequest> ParseRequest(std::string_view line);
+
+// The address of the socket at path; false when the path is too long for it.
+bool FillAddress(const std::string& path, sockaddr_un& addr);
 
 // Hands the request to the copy listening at socketPath and waits up to
 // timeoutMs for its acknowledgement. False when nobody of this user

@@ -55,10 +55,8 @@ InstanceServer::~InstanceServer() { Close(); }
 
 bool InstanceServer::Listen(const std::string& socketPath) {
     Close();
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof addr.sun_path) return false;
-    socketPath.copy(addr.sun_path, socketPath.size());
+    sockaddr_un addr;
+    if (!FillAddress(socketPath, addr)) return false;
 
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;

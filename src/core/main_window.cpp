@@ -77,7 +77,6 @@ MainWindow::MainWindow(AppState& state, Settings& settings, const InstanceInfo& 
 
     state_.checking = 0;
     state_.checkedOnce = 0;
-    firstTick_ = true;
 }
 
 MainWindow::~MainWindow() {
@@ -363,7 +362,7 @@ void MainWindow::ConnectionWatchTick() {
     }
     if (parts_.dialup->IsConnected() == 0) return;
     state_.connectionSeen = 1;
-    if (state_.checking != 0 || state_.dialIdle != 1 || settings_.account.Active != 1) return;
+    if (state_.dialIdle != 1 || settings_.account.Active != 1) return;
     if (dial.CheckDelay == 0) {
         PostCommand(CMD_CHECK, kOriginAutomatic);
         return;

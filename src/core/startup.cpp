@@ -26,21 +26,15 @@ namespace {
 // How long a second start waits for the running copy to take its request.
 constexpr int kSecondStartTimeoutMs = 5000;
 
-// The state of one run. Until the main window exists it also takes the
-// requests of a second start; the main window takes them over.
-class Program : public InstanceRequestHandler {
+// The state of one run.
+class Program {
 public:
     Program(const CommandLine& cl, const StartupServices& services) : cl_(cl), services_(services) {}
 
     int Run();
 
-    void OnEndSession() override { RequestClose(); }
-    void OnReload(bool check) override;
-    void OnCommand(int command, int origin) override;
-
 private:
     void LoadSettings();
-    void PostCommand(int command, int origin);
     void RequestClose();
 
     CommandLine cl_;
@@ -51,14 +45,13 @@ private:
     std::unique_ptr<IniFile> ini_;
     InstanceLock lock_;
     std::optional<InstanceServer> server_;
-    bool closeRequested_ = false;
     std::unique_ptr<TraySession> tray_;
 };
 
 void Program::LoadSettings() {
     ConfigHooks hooks;
     hooks.showInfoMessage = [](int id) { ShowMessage(nullptr, kMbIconInformation, id); };
-    hooks.countDialEntries = [this] { return services_.countDialEntries ? services_.countDialEntries() : 0; };
+    hooks.countDialEntries = services_.countDialEntries;
     hooks.findWindowByTitle = [this](const std::string& pattern) -> unsigned long {
         return services_.findWindowByTitle ? services_.findWindowByTitle(pattern) : 0;
     };
@@ -66,14 +59,7 @@ void Program::LoadSettings() {
     // The history (mode 0) is loaded here too once the history file exists.
 }
 
-void Program::PostCommand(int command, int origin) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this, command, origin] { OnCommand(command, origin); },
-        Qt::QueuedConnection);
-}
-
 void Program::RequestClose() {
-    closeRequested_ = true;
     // The main window's close sequence (icon, timers, history) ends the
     // loop once the window exists; then Run() tidies up.
     if (tray_) {
@@ -81,24 +67,6 @@ void Program::RequestClose() {
         return;
     }
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-void Program::OnReload(bool check) {
-    if (state_.checking || state_.settingsDialog) {
-        ShowMessage(state_.settingsDialog, kMbIconExclamation, 82);
-    } else {
-        LoadSettings();
-    }
-    if (check) PostCommand(CMD_CHECK, kOriginAutomatic);
-}
-
-void Program::OnCommand(int command, int /*origin*/) {
-    switch (command) {
-        case CMD_EXIT: RequestClose(); break;
-        // The check cycle, the dialogs and the tray commands belong to the
-        // main window, which replaces this handler.
-        default: break;
-    }
 }
 
 int Program::Run() {
@@ -148,8 +116,8 @@ int Program::Run() {
     ConfigureNetLog(instance_.logPath, instance_.logEnabled);
     ini_ = std::make_unique<IniFile>(instance_.configPath);
 
-    // 8. The hidden main window takes the requests of second starts from
-    // here on; until it exists this program object does.
+    // 8. The hidden main window takes the requests of second starts; none
+    // is read before the event loop first runs.
     tray_ = std::make_unique<TraySession>(state_, settings_, instance_, *ini_, services_.makeWindows,
                                           [this] { LoadSettings(); });
     server_->SetHandler(&tray_->requests());
@@ -190,9 +158,10 @@ int Program::Run() {
 
     // 17. The event loop, until a close request or SIGTERM/SIGINT. A close
     // that came while start-up ran a box or dialog of its own (the first
-    // start's properties) already ended that loop and the window; it must
-    // not be lost, or the loop would run on with nobody left to end it.
-    if (!closeRequested_ && !tray_->window().destroyed()) QCoreApplication::exec();
+    // start's properties) may already have ended the window; the loop must
+    // not run then, with nobody left to end it. A close still under way
+    // (waiting for the LED to be restored) ends in the loop.
+    if (!tray_->window().destroyed()) QCoreApplication::exec();
 
     // 18. Tidy-up: the mail list frees itself (its preview files stay for
     // the history), the channel closes, the lock goes with the process.

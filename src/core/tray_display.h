@@ -21,7 +21,6 @@ public:
     void Remove();
     // From now on nothing reaches the tray (the window is destroyed).
     void Shut() { shut_ = true; }
-    bool shut() const { return shut_; }
 
 private:
     TrayIcon& tray_;

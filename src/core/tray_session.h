@@ -33,7 +33,6 @@ public:
 
     MainWindow& window() { return *window_; }
     MailList& mail() { return *mail_; }
-    Pop3Context& pop3() { return *pop3_; }
     // Takes the requests of a second start.
     InstanceRequestHandler& requests();
 
