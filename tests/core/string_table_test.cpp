@@ -58,6 +58,7 @@ TEST(StringTable, HoldsEveryQuotedIdAndNoOther) {
                           60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83};
     for (int id : quoted) EXPECT_NE(res::FindString(id), nullptr) << id;
     for (int id : {0, 1, 2, 5, 23, 31, 84, -1, 65535}) EXPECT_EQ(res::FindString(id), nullptr) << id;
+    EXPECT_EQ(res::kStringTableSize, std::size(quoted));
 }
 
 TEST(StringTable, IsSortedAndTextsFitTheLoadBuffer) {

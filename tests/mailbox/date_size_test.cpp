@@ -84,11 +84,16 @@ TEST(DayNumber, AgreesWithTheCalendarFrom1970To2100AndRejectsTheRest) {
 }
 
 TEST(DateText, HostileNumbersStayDeterministicAndBounded) {
-    // Huge numbers must neither overflow nor overrun: the texts stay short.
-    const MailDate d = ParseMailDate("99999999999999999999 Jan 99999999999 99999999999:99999999999");
+    // Huge numbers must neither overflow (the sanitizer build watches) nor
+    // overrun: they saturate, and the same header gives the same text.
+    const char* huge = "99999999999999999999 Jan 99999999999 99999999999:99999999999";
+    const MailDate d = ParseMailDate(huge);
+    EXPECT_EQ(d.text.rfind("2147483647.01.", 0), 0u) << d.text;
     EXPECT_LT(d.text.size(), 64u);
+    EXPECT_EQ(ParseMailDate(huge).text, d.text);
+    EXPECT_EQ(ParseMailDate(huge).sortKey, d.sortKey);
     const MailDate e = ParseMailDate("5 Jan -3 -7:-8");
-    EXPECT_FALSE(e.text.empty());
+    EXPECT_EQ(e.text.rfind("05.01.", 0), 0u) << e.text;
 }
 
 struct SizeCase {

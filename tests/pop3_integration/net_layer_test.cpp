@@ -251,7 +251,7 @@ TEST_F(NetLayer, ConnectFailures) {
 
     NetSetLastError(0);
     EXPECT_EQ(NetConnect("255.255.255.255", 110, NetDefaultWindow(), WM_NETSOCKET, 5), nullptr);
-    EXPECT_NE(NetLastError(), 0);
+    EXPECT_EQ(NetLastError(), kWsaEaddrnotavail);
     EXPECT_EQ(NetSessions(), nullptr);
 
     NetShutdown();
@@ -322,13 +322,18 @@ TEST_F(NetLayer, ConnectionWithoutWindowBlocks) {
 }
 
 TEST_F(NetLayer, CallsWithoutConnection) {
+    ASSERT_TRUE(server.Start("conn\nsend +OK\\r\\n\n"));
     char buffer[8];
     EXPECT_EQ(NetSend(nullptr, "x", 1), 0);
     EXPECT_EQ(NetReceive(nullptr, buffer, sizeof buffer, "\r\n"), -1);
     NetCancel(nullptr);  // nothing to cancel: no effect
     NetClose(nullptr);
     NetAbort(nullptr);
-    EXPECT_EQ(NetSessions(), nullptr);
+    // The cancel without a connection is not kept for the next one.
+    NetSession* s = Connect(server.port());
+    ASSERT_NE(s, nullptr) << NetErrorText();
+    EXPECT_EQ(NetReceive(s, buffer, sizeof buffer, "\r\n"), 5);
+    NetClose(s);
 }
 
 }  // namespace
