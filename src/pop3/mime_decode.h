@@ -27,8 +27,6 @@ std::string DecodeQuotedPrintable(std::string_view text, int inHeader);
 // ISO-8859-1 and encodings other than Q and B. At most 1023 bytes, cut at
 // the first NUL.
 std::string DecodeHeaderText(std::string_view text, std::string_view unknownCharset);
-// The same with the program's own text for unknown charsets (string 38).
-std::string DecodeHeaderText(std::string_view text);
 
 struct MimeHeaders {
     std::string contentType = "text/plain";  // lower case

@@ -540,17 +540,11 @@ void NetAbort(NetSession* connection) {
     if (!NetIsSession(s)) return;
     int saved = g_lastError;
     if (s->socket >= 0) {
+        // A hard close: the peer gets a reset, nothing lingers.
         linger hard{1, 0};
         setsockopt(s->socket, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        NetClose(s);
-    } else {
-        StopTimeLimit(s);
-        delete s->timer;
-        s->timer = nullptr;
-        if (g_pendingLookup.session == s) g_pendingLookup = {};
-        Unlink(s);
-        delete s;
     }
+    NetClose(s);
     g_lastError = saved;
 }
 

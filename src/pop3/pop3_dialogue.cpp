@@ -32,9 +32,9 @@ int Pop3ReadLine(Pop3Context& ctx, std::string& reply, size_t capacity) {
     std::vector<char> buffer(capacity + 1, '\0');
     int r = Pop3Receive(ctx, buffer.data(), capacity, "\r\n");
     if (r == -2) {
+        // The abort keeps the receive's 10040.
         NetAbort(ctx.connection);
         ctx.connection = nullptr;
-        NetSetLastError(kWsaEmsgsize);
         reply.assign(buffer.data(), capacity);
         return -1;
     }

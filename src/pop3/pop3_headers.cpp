@@ -17,6 +17,8 @@
 #include "pop3/pop3_top.h"
 #include "pop3/preview_writer.h"
 #include "pop3/size_text.h"
+#include "pop3/text_scan.h"
+#include "state/file_replace.h"
 #include "state/filters.h"
 
 namespace melder {
@@ -59,21 +61,28 @@ void SetSize(MailHeaderRecord& record, std::optional<int32_t> size) {
     }
 }
 
-void WritePreviewFile(MailHeaderRecord& record, const std::string& directory, std::string_view text) {
-    record.previewFile = CreatePreviewFile(directory);
-    if (record.previewFile.empty()) return;
-    std::FILE* file = std::fopen(record.previewFile.c_str(), "wb");
-    if (!file) return;  // the record keeps the name of the empty file
-    WritePreview(file, text);
-    std::fclose(file);
+// A unique file "MLD....TMP" in directory, created for the owner only,
+// holding the preview of the message in text. A write error leaves the
+// record with the name of the file as far as it got.
+void WritePreviewFile(MailHeaderRecord& record, const std::string& directory, std::string_view text,
+                      std::string_view unknownCharset) {
+    std::string path = directory + "/" + kPreviewPrefix + "XXXXXX.TMP";
+    const int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
+    if (fd < 0) return;
+    record.previewFile = std::move(path);
+    std::string preview;
+    WritePreview(preview, text, 1, unknownCharset);
+    WriteAll(fd, preview);
+    ::close(fd);
 }
 
 // Fills a new record from the scanned header and the "list" reply.
 // Returns false when the connection was lost on "list".
 bool FillRecord(Pop3Context& ctx, MailHeaderRecord& record, int number, const std::string& uidlKey,
-                const HeaderValues& values, const std::string& unknownCharset) {
+                std::optional<std::string> messageId, const HeaderValues& values,
+                const std::string& unknownCharset) {
     if (!uidlKey.empty()) record.uidl = uidlKey;
-    if (values.messageId) record.messageId = MessageIdText(*values.messageId, kMessageIdMax);
+    record.messageId = std::move(messageId);
     if (values.from) record.sender = SenderText(*values.from, unknownCharset);
     if (values.subject) record.subject = SubjectText(*values.subject, unknownCharset);
     if (values.date) {
@@ -133,9 +142,10 @@ bool ReadAll(Pop3Context& ctx, int count, std::vector<char>& buffer) {
         text = text.substr(0, text.find('\0'));
         const HeaderValues values = ScanHeaderLines(text);
 
-        if (account.UIDLSupport == 2 && values.messageId) {
-            const std::string key = MessageIdText(*values.messageId, kMessageIdMax);
-            if (MailHeaderRecord* known = ctx.mail.FindMailRecord(&key, kKeyMessageId)) {
+        std::optional<std::string> messageId;
+        if (values.messageId) messageId = MessageIdText(*values.messageId, kMessageIdMax);
+        if (account.UIDLSupport == 2 && messageId) {
+            if (MailHeaderRecord* known = ctx.mail.FindMailRecord(&*messageId, kKeyMessageId)) {
                 known->present = 1;
                 continue;
             }
@@ -146,8 +156,8 @@ bool ReadAll(Pop3Context& ctx, int count, std::vector<char>& buffer) {
             Pop3SetStatus(ctx, kStringNoRecord);
             return false;
         }
-        if (preview > 0) WritePreviewFile(*record, directory, text);
-        if (!FillRecord(ctx, *record, i, uidlKey, values, unknownCharset)) return false;
+        if (preview > 0) WritePreviewFile(*record, directory, text, unknownCharset);
+        if (!FillRecord(ctx, *record, i, uidlKey, std::move(messageId), values, unknownCharset)) return false;
     }
     return true;
 }
@@ -155,21 +165,11 @@ bool ReadAll(Pop3Context& ctx, int count, std::vector<char>& buffer) {
 }  // namespace
 
 std::string UidlFromReply(std::string_view reply) {
+    using namespace textscan;
     size_t i = 0;
-    while (i < reply.size() && !(reply[i] >= '0' && reply[i] <= '9')) ++i;
-    while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9') ++i;
-    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t')) ++i;
-    const size_t end = reply.find_first_of("\r\n", i);
-    std::string_view uidl = reply.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
-    return std::string(uidl.substr(0, kUidlKeyMax));
-}
-
-std::string CreatePreviewFile(const std::string& directory) {
-    std::string path = directory + "/" + kPreviewPrefix + "XXXXXX.TMP";
-    const int fd = ::mkostemps(path.data(), 4, O_CLOEXEC);
-    if (fd < 0) return {};
-    ::close(fd);
-    return path;
+    while (i < reply.size() && !IsDigit(reply[i])) ++i;
+    while (i < reply.size() && IsDigit(reply[i])) ++i;
+    return std::string(CutAtLineEnd(SkipBlanks(reply.substr(i))).substr(0, kUidlKeyMax));
 }
 
 int Pop3ReadHeaders(Pop3Context& ctx, int count) {

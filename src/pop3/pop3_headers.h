@@ -23,10 +23,6 @@ int Pop3ReadHeaders(Pop3Context& ctx, int count);
 // number, up to the line end, at most 99 characters.
 std::string UidlFromReply(std::string_view reply);
 
-// A unique, empty file "MLD....TMP" in directory, created for the owner
-// only; returns its path, or an empty text when none could be made.
-std::string CreatePreviewFile(const std::string& directory);
-
 // The header and filter passes of the status check.
 class MailHeaderPass final : public HeaderPass {
 public:

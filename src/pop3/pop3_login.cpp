@@ -34,22 +34,10 @@ int ConnectFailed(Pop3Context& ctx) {
 // Reads the greeting, retrying while the server closes at once. Returns 1
 // with the greeting, 0 after a failure (status text set unless cancelled).
 int ReadGreeting(Pop3Context& ctx, uint32_t timeout, std::string& greeting) {
-    char buffer[kPop3LineBuffer + 1] = {};
     for (int attempt = 1;; ++attempt) {
-        int r = Pop3Receive(ctx, buffer, kPop3LineBuffer, "\r\n");
-        if (r > 0) {
-            greeting.assign(buffer, std::strlen(buffer));
-            WriteLogLine('R', greeting);
-            return 1;
-        }
-        if (r == -2) {
-            // An endless greeting: the dialogue cannot get in step.
-            NetAbort(ctx.connection);
-            ctx.connection = nullptr;
-            NetSetLastError(kWsaEmsgsize);
-            WriteLogLine('I', "Server has some problems");
-            break;
-        }
+        if (Pop3ReadLine(ctx, greeting) >= 0) return 1;
+        // An endless greeting (10040) cannot get the dialogue in step; only
+        // a server that closes at once is tried again.
         if (NetLastError() != kWsaEconnrefused) {
             WriteLogLine('I', "Server has some problems");
             break;

@@ -3,7 +3,6 @@
 // received, an empty line, then the body lines decoded, with text parts of
 // multipart messages written and attachments replaced by a one-line
 // notice. Plain C++; the text is Windows-1252 with CR LF line ends.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,9 +17,6 @@ inline constexpr int kMaxMimeDepth = 32;
 // unknownCharset is shown for attachment names in unknown charsets.
 size_t WritePreview(std::string& out, std::string_view text, int topLevel,
                     std::string_view unknownCharset);
-// The same, written to a file opened for binary writing, with the
-// program's own text for unknown charsets. Returns false on a write error.
-bool WritePreview(std::FILE* file, std::string_view text);
 
 // Removes the stuffed dot of every line after the status line that begins
 // with "." in a received multi-line reply (RFC 1939), in place. Returns
