@@ -8,6 +8,7 @@
 #include "settings/dialog_support.h"
 #include "settings/key_table.h"
 #include "settings/templates.h"
+#include "state/config.h"
 
 namespace melder {
 
@@ -81,9 +82,7 @@ void ShortcutsDialog::accept() {
     keys.CheckMail = HotKeyTable()[s1].virtualKey;
     keys.MailHeader = HotKeyTable()[s2].virtualKey;
     keys.StartMailer = HotKeyTable()[s3].virtualKey;
-    env_.ini.WriteInt(kSectionShortcuts, "CheckMail", keys.CheckMail);
-    env_.ini.WriteInt(kSectionShortcuts, "MailHeader", keys.MailHeader);
-    env_.ini.WriteInt(kSectionShortcuts, "StartMailer", keys.StartMailer);
+    SaveShortcutSettings(env_.ini, keys);
     if (env_.hotKeys) RegisterHotKeys(*env_.hotKeys, env_.hotKeyIds, keys);
     done(1);
 }

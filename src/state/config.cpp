@@ -297,30 +297,38 @@ bool SavePropertiesSettings(IniFile& ini, Settings& settings) {
     ScramblePassword(stored, a.ScrambleKey, 1);
 
     const char* s = kSectionAccount;
-    bool ok = true;
-    ok &= ini.WriteString(s, "Host", a.Host);
-    ok &= ini.WriteInt(s, "Port", a.Port);
-    ok &= ini.WriteString(s, "User", a.User);
-    ok &= ini.WriteString(s, "Pass", stored);
-    ok &= ini.WriteInt(s, "PassSecurity", a.PassSecurity);
-    ok &= ini.WriteString(s, "Mail", a.Mail);
-    ok &= ini.WriteInt(s, "MailMute", a.MailMute);
-    ok &= ini.WriteInt(s, "Poll", a.Poll);
+    IniEdits e;
+    e.Set(s, "Host", a.Host);
+    e.Set(s, "Port", a.Port);
+    e.Set(s, "User", a.User);
+    e.Set(s, "Pass", stored);
+    e.Set(s, "PassSecurity", a.PassSecurity);
+    e.Set(s, "Mail", a.Mail);
+    e.Set(s, "MailMute", a.MailMute);
+    e.Set(s, "Poll", a.Poll);
     s = kSectionAction;
-    ok &= ini.WriteInt(s, "ShowDialog", c.ShowDialog);
-    ok &= ini.WriteInt(s, "DialogTimeout", c.DialogTimeout);
-    ok &= ini.WriteInt(s, "DialogSavePosition", c.DialogSavePosition);
-    ok &= ini.WriteInt(s, "DialogReadHeader", c.DialogReadHeader);
-    ok &= ini.WriteInt(s, "MailPreview", c.MailPreview);
-    ok &= ini.WriteInt(s, "Filtering", c.Filtering);
-    ok &= ini.WriteInt(s, "PlaySound", c.PlaySound);
-    ok &= ini.WriteString(s, "Sound", c.Sound);
-    ok &= ini.WriteInt(s, "StartMail", c.StartMail);
-    ok &= ini.WriteInt(s, "UseScrollLock", c.UseScrollLock);
-    ok &= ini.WriteInt(s, "ShowIcon", c.ShowIcon);
-    ok &= ini.WriteInt(s, "ShowHeader", c.ShowHeader);
-    ok &= ini.WriteInt(s, "CheckOnStartup", c.CheckOnStartup);
-    return ok;
+    e.Set(s, "ShowDialog", c.ShowDialog);
+    e.Set(s, "DialogTimeout", c.DialogTimeout);
+    e.Set(s, "DialogSavePosition", c.DialogSavePosition);
+    e.Set(s, "DialogReadHeader", c.DialogReadHeader);
+    e.Set(s, "MailPreview", c.MailPreview);
+    e.Set(s, "Filtering", c.Filtering);
+    e.Set(s, "PlaySound", c.PlaySound);
+    e.Set(s, "Sound", c.Sound);
+    e.Set(s, "StartMail", c.StartMail);
+    e.Set(s, "UseScrollLock", c.UseScrollLock);
+    e.Set(s, "ShowIcon", c.ShowIcon);
+    e.Set(s, "ShowHeader", c.ShowHeader);
+    e.Set(s, "CheckOnStartup", c.CheckOnStartup);
+    return ini.Write(e);
+}
+
+bool SaveShortcutSettings(IniFile& ini, const ShortcutSettings& keys) {
+    const char* s = kSectionShortcuts;
+    return ini.Write(IniEdits()
+                         .Set(s, "CheckMail", keys.CheckMail)
+                         .Set(s, "MailHeader", keys.MailHeader)
+                         .Set(s, "StartMailer", keys.StartMailer));
 }
 
 bool SaveDialupSettings(IniFile& ini, Settings& settings) {
@@ -329,24 +337,24 @@ bool SaveDialupSettings(IniFile& ini, Settings& settings) {
     ScramblePassword(stored, d.ScrambleKey, 1);
 
     const char* s = kSectionDialup;
-    bool ok = true;
-    ok &= ini.WriteInt(s, "CheckOnConnect", d.CheckOnConnect);
-    ok &= ini.WriteInt(s, "CheckDelay", d.CheckDelay);
-    ok &= ini.WriteInt(s, "SingleCheck", d.SingleCheck);
-    ok &= ini.WriteInt(s, "NoSelfConnect", d.NoSelfConnect);
-    ok &= ini.WriteInt(s, "Use", d.Use);
-    ok &= ini.WriteString(s, "Entry", d.Entry);
-    ok &= ini.WriteString(s, "User", d.User);
-    ok &= ini.WriteString(s, "Pass", stored);
-    ok &= ini.WriteString(s, "Domain", d.Domain);
-    ok &= ini.WriteInt(s, "Retries", d.Retries);
-    ok &= ini.WriteInt(s, "RetryDelay", d.RetryDelay);
-    ok &= ini.WriteInt(s, "Hangup", d.Hangup);
-    ok &= ini.WriteInt(s, "HangupDelay", d.HangupDelay);
-    ok &= ini.WriteInt(s, "HangupDialog", d.HangupDialog);
-    ok &= ini.WriteInt(s, "HangupNoPostNoDelay", d.HangupNoPostNoDelay);
-    ok &= ini.WriteInt(s, "CloseMailer", d.CloseMailer);
-    return ok;
+    IniEdits e;
+    e.Set(s, "CheckOnConnect", d.CheckOnConnect);
+    e.Set(s, "CheckDelay", d.CheckDelay);
+    e.Set(s, "SingleCheck", d.SingleCheck);
+    e.Set(s, "NoSelfConnect", d.NoSelfConnect);
+    e.Set(s, "Use", d.Use);
+    e.Set(s, "Entry", d.Entry);
+    e.Set(s, "User", d.User);
+    e.Set(s, "Pass", stored);
+    e.Set(s, "Domain", d.Domain);
+    e.Set(s, "Retries", d.Retries);
+    e.Set(s, "RetryDelay", d.RetryDelay);
+    e.Set(s, "Hangup", d.Hangup);
+    e.Set(s, "HangupDelay", d.HangupDelay);
+    e.Set(s, "HangupDialog", d.HangupDialog);
+    e.Set(s, "HangupNoPostNoDelay", d.HangupNoPostNoDelay);
+    e.Set(s, "CloseMailer", d.CloseMailer);
+    return ini.Write(e);
 }
 
 void LoadHeaderSettings(const IniFile& ini, HeaderSettings& header) {
@@ -365,17 +373,17 @@ void LoadHeaderSettings(const IniFile& ini, HeaderSettings& header) {
 
 bool SaveHeaderSettings(IniFile& ini, const HeaderSettings& header) {
     const char* s = kSectionHeader;
-    bool ok = true;
-    ok &= ini.WriteInt(s, "AutoSize", header.AutoSize);
-    ok &= ini.WriteInt(s, "Col1Width", header.Col1Width);
-    ok &= ini.WriteInt(s, "Col2Width", header.Col2Width);
-    ok &= ini.WriteInt(s, "Col3Width", header.Col3Width);
-    ok &= ini.WriteInt(s, "Col4Width", header.Col4Width);
-    ok &= ini.WriteInt(s, "DlgLeft", header.DlgLeft);
-    ok &= ini.WriteInt(s, "DlgTop", header.DlgTop);
-    ok &= ini.WriteInt(s, "DlgWidth", header.DlgWidth);
-    ok &= ini.WriteInt(s, "DlgHeight", header.DlgHeight);
-    return ok;
+    IniEdits e;
+    e.Set(s, "AutoSize", header.AutoSize);
+    e.Set(s, "Col1Width", header.Col1Width);
+    e.Set(s, "Col2Width", header.Col2Width);
+    e.Set(s, "Col3Width", header.Col3Width);
+    e.Set(s, "Col4Width", header.Col4Width);
+    e.Set(s, "DlgLeft", header.DlgLeft);
+    e.Set(s, "DlgTop", header.DlgTop);
+    e.Set(s, "DlgWidth", header.DlgWidth);
+    e.Set(s, "DlgHeight", header.DlgHeight);
+    return ini.Write(e);
 }
 
 void LoadPreviewSettings(const IniFile& ini, PreviewSettings& preview) {
@@ -389,12 +397,12 @@ void LoadPreviewSettings(const IniFile& ini, PreviewSettings& preview) {
 
 bool SavePreviewSettings(IniFile& ini, const PreviewSettings& preview) {
     const char* s = kSectionPreview;
-    bool ok = true;
-    ok &= ini.WriteInt(s, "ShowHeader", preview.ShowHeader);
-    ok &= ini.WriteInt(s, "FixedFont", preview.FixedFont);
-    ok &= ini.WriteInt(s, "Width", preview.Width);
-    ok &= ini.WriteInt(s, "Height", preview.Height);
-    return ok;
+    IniEdits e;
+    e.Set(s, "ShowHeader", preview.ShowHeader);
+    e.Set(s, "FixedFont", preview.FixedFont);
+    e.Set(s, "Width", preview.Width);
+    e.Set(s, "Height", preview.Height);
+    return ini.Write(e);
 }
 
 }  // namespace melder

@@ -32,9 +32,11 @@ void LoadConfiguration(IniFile& ini, const InstanceInfo& instance, Settings& set
 
 // Writes what the properties dialog edits, in the file's order; the
 // dialog has copied its controls into settings before. Host and Mail lose
-// trailing blanks and tabs. False when a key could not be written (the
-// other keys are written all the same).
+// trailing blanks and tabs. All keys go in one replacement of the file;
+// false when it could not be written.
 bool SavePropertiesSettings(IniFile& ini, Settings& settings);
+// The three hot keys of the Shortcuts section.
+bool SaveShortcutSettings(IniFile& ini, const ShortcutSettings& keys);
 // Writes the dial-up section, in the file's order.
 bool SaveDialupSettings(IniFile& ini, Settings& settings);
 

@@ -231,6 +231,38 @@ std::string CutAtNul(std::string_view value) {
     return std::string(nul == std::string_view::npos ? value : value.substr(0, nul));
 }
 
+// Sets key in the file's text: the first section of that name and its first
+// key of that name, else a new key at the section's end or a new section.
+void SetKey(std::string& data, const std::string& section, const std::string& key, std::string_view text) {
+    const std::string_view eol = LineEnding(data);
+    const Location loc = Locate(data, section, key);
+    if (!loc.sectionFound) {
+        if (!data.empty() && data.back() != '\n') data += eol;
+        data += '[';
+        data += section;
+        data += ']';
+        data += eol;
+        data += key;
+        data += '=';
+        data += text;
+        data += eol;
+    } else if (loc.keyFound) {
+        std::string replacement(loc.keyLine.name);
+        replacement += '=';
+        replacement += text;
+        data.replace(loc.keyLine.start, loc.keyLine.contentEnd - loc.keyLine.start, replacement);
+    } else {
+        std::string insert;
+        // The line before may be the last one and have no line end.
+        if (loc.insertAt == data.size() && !data.empty() && data.back() != '\n') insert += eol;
+        insert += key;
+        insert += '=';
+        insert += text;
+        insert += eol;
+        data.insert(loc.insertAt, insert);
+    }
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
@@ -271,43 +303,21 @@ long IniFile::ReadInt(const std::string& section, const std::string& key, long d
 }
 
 bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    if (!ValidName(section, false) || !ValidName(key, true)) {
-        errno = EINVAL;
-        return false;
+    return Write(IniEdits().Set(section, key, value));
+}
+
+bool IniFile::Write(const IniEdits& edits) {
+    for (const IniEdits::Edit& e : edits.edits_) {
+        if (!ValidName(e.section, false) || !ValidName(e.key, true)) {
+            errno = EINVAL;
+            return false;
+        }
     }
     std::string data;
     bool exists = false;
     if (!ReadForWrite(path_, data, exists)) return false;
     const std::string original = data;
-    const std::string_view eol = LineEnding(data);
-    const std::string_view text = OneLine(value);
-
-    const Location loc = Locate(data, section, key);
-    if (!loc.sectionFound) {
-        if (!data.empty() && data.back() != '\n') data += eol;
-        data += '[';
-        data += section;
-        data += ']';
-        data += eol;
-        data += key;
-        data += '=';
-        data += text;
-        data += eol;
-    } else if (loc.keyFound) {
-        std::string replacement(loc.keyLine.name);
-        replacement += '=';
-        replacement += text;
-        data.replace(loc.keyLine.start, loc.keyLine.contentEnd - loc.keyLine.start, replacement);
-    } else {
-        std::string insert;
-        // The line before may be the last one and have no line end.
-        if (loc.insertAt == data.size() && !data.empty() && data.back() != '\n') insert += eol;
-        insert += key;
-        insert += '=';
-        insert += text;
-        insert += eol;
-        data.insert(loc.insertAt, insert);
-    }
+    for (const IniEdits::Edit& e : edits.edits_) SetKey(data, e.section, e.key, OneLine(e.value));
     if (exists && data == original) return true;
     return ReplaceFile(path_, data);
 }

@@ -12,8 +12,28 @@
 // 4 MiB, and writes to them fail with EFBIG rather than lose their tail.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace melder {
+
+// Key writes collected for one replacement of the file (IniFile::Write).
+class IniEdits {
+public:
+    IniEdits& Set(const std::string& section, const std::string& key, const std::string& value) {
+        edits_.push_back({section, key, value});
+        return *this;
+    }
+    IniEdits& Set(const std::string& section, const std::string& key, long value) {
+        return Set(section, key, std::to_string(value));
+    }
+
+private:
+    friend class IniFile;
+    struct Edit {
+        std::string section, key, value;
+    };
+    std::vector<Edit> edits_;
+};
 
 class IniFile {
 public:
@@ -35,6 +55,10 @@ public:
     // cannot be read whole or replaced, or is read-only.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteInt(const std::string& section, const std::string& key, long value);
+    // Several keys in one replacement of the file, with the file each
+    // WriteString in turn would leave; nothing is written when a name is
+    // invalid.
+    bool Write(const IniEdits& edits);
     // Removes every section of that name with its lines.
     bool DeleteSection(const std::string& section);
     // Removes the key (each of its lines) from the first section of that name.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -201,6 +202,37 @@ TEST_F(IniFileTest, RefusesToWriteAReadOnlyFile) {
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(ReadBytes(path_), "[A]\r\nk=1\r\n");
     EXPECT_EQ(StrayFiles(), 0);
+}
+
+TEST_F(IniFileTest, SeveralKeysInOneWriteLeaveWhatWritesOneByOneWould) {
+    IniEdits edits;
+    edits.Set("Account", "Poll", 20)
+        .Set("account", "User", "neu")  // the first section of the name
+        .Set("Action", "Sound", "ding.wav")
+        .Set("Neu", "Key", "1")
+        .Set("Neu", "Key", "2")  // later writes win
+        .Set("Account", "Host", "line\r\nbreak");
+    const std::vector<std::array<std::string, 3>> oneByOne = {
+        {"Account", "Poll", "20"}, {"account", "User", "neu"}, {"Action", "Sound", "ding.wav"},
+        {"Neu", "Key", "1"},       {"Neu", "Key", "2"},         {"Account", "Host", "line\r\nbreak"}};
+    for (const std::string& start : {kMessy, std::string()}) {
+        const std::string single = dir_.File("single.ini");
+        WriteBytes(single, start);
+        IniFile reference(single);
+        for (const auto& [section, key, value] : oneByOne) ASSERT_TRUE(reference.WriteString(section, key, value));
+        IniFile ini = Make(start);
+        ASSERT_TRUE(ini.Write(edits));
+        EXPECT_EQ(ReadBytes(path_), ReadBytes(single));
+    }
+
+    // One invalid name and nothing is written.
+    IniFile ini = Make(kMessy);
+    IniEdits bad;
+    bad.Set("Account", "Poll", 1).Set("Account", "", 2);
+    errno = 0;
+    EXPECT_FALSE(ini.Write(bad));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(ReadBytes(path_), kMessy);
 }
 
 TEST_F(IniFileTest, WritesThroughASymbolicLink) {
