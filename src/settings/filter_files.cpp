@@ -1,18 +1,14 @@
 #include "settings/filter_files.h"
 
-#include <cstdio>
-
+#include "state/file_read.h"
 #include "state/file_replace.h"
 
 namespace melder {
 
 std::string ReadFilterFile(const std::string& path) {
     std::string text;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
-    text.resize(kFilterTextMax);
-    text.resize(std::fread(text.data(), 1, kFilterTextMax, f));
-    std::fclose(f);
+    bool tooLarge = false;
+    if (ReadFileHead(path, kFilterTextMax, text, tooLarge) != FileLoad::kOk) text.clear();
     return text;
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace melder {
+#include "state/filters.h"
 
-inline constexpr size_t kFilterTextMax = 4095;
+namespace melder {
 
 // The first kFilterTextMax bytes of the file; empty when it cannot be read.
 std::string ReadFilterFile(const std::string& path);

@@ -1,12 +1,9 @@
 #include "state/filters.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
+#include "state/file_read.h"
 #include "state/text_utils.h"
 
 namespace melder {
@@ -39,20 +36,11 @@ int MatchesAny(const std::vector<std::string_view>& patterns, const std::string&
 
 std::string ReadFilterText(const std::string& path) {
     std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
     // Text mode: every CR LF counts as one character, so up to twice the
     // limit (and one) raw bytes may be needed.
-    std::string raw(2 * kFilterTextMax + 1, '\0');
-    size_t got = 0;
-    while (got < raw.size()) {
-        const ssize_t n = ::read(fd, raw.data() + got, raw.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    raw.resize(got);
+    std::string raw;
+    bool tooLarge = false;
+    if (ReadFileHead(path, 2 * kFilterTextMax + 1, raw, tooLarge) != FileLoad::kOk) return text;
     for (size_t i = 0; i < raw.size() && text.size() < kFilterTextMax; ++i) {
         if (raw[i] == '\0') break;
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;

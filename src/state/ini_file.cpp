@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "state/file_read.h"
 #include "state/file_replace.h"
 
 namespace melder {
@@ -112,60 +113,11 @@ Location Locate(std::string_view data, std::string_view section, std::string_vie
     return loc;
 }
 
-enum class Load { kOk, kMissing, kError };
-
-// Reads at most limit bytes; tooLarge tells whether the file holds more.
-Load ReadFile(const std::string& path, size_t limit, std::string& data, bool& tooLarge) {
-    data.clear();
-    tooLarge = false;
-    // O_NONBLOCK keeps a FIFO in the file's place from hanging the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? Load::kMissing : Load::kError;
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    if (err != 0) {
-        ::close(fd);
-        errno = err;
-        return Load::kError;
-    }
-    const size_t want = limit + 1;
-    data.resize(std::min<size_t>(want, static_cast<size_t>(st.st_size) + 1));
-    size_t have = 0;
-    for (;;) {
-        if (have == data.size()) {
-            if (have >= want) break;
-            data.resize(std::min(want, data.size() * 2 + 4096));
-        }
-        const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            errno = err;
-            return Load::kError;
-        }
-        if (n == 0) break;
-        have += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (have > limit) {
-        tooLarge = true;
-        have = limit;
-    }
-    data.resize(have);
-    return Load::kOk;
-}
-
 // The file's text for a read; missing or unreadable files are empty.
 std::string ReadForLookup(const std::string& path) {
     std::string data;
     bool tooLarge = false;
-    if (ReadFile(path, kMaxFileSize, data, tooLarge) != Load::kOk) data.clear();
+    if (ReadFileHead(path, kMaxFileSize, data, tooLarge) != FileLoad::kOk) data.clear();
     return data;
 }
 
@@ -173,13 +125,13 @@ std::string ReadForLookup(const std::string& path) {
 // cannot be read whole: rewriting it then would lose lines.
 bool ReadForWrite(const std::string& path, std::string& data, bool& exists) {
     bool tooLarge = false;
-    const Load r = ReadFile(path, kMaxFileSize, data, tooLarge);
-    exists = (r == Load::kOk);
-    if (r == Load::kMissing) {
+    const FileLoad r = ReadFileHead(path, kMaxFileSize, data, tooLarge);
+    exists = (r == FileLoad::kOk);
+    if (r == FileLoad::kMissing) {
         data.clear();
         return true;
     }
-    if (r == Load::kError) return false;
+    if (r == FileLoad::kError) return false;
     if (tooLarge) {
         errno = EFBIG;
         return false;

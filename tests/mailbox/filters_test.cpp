@@ -1,7 +1,7 @@
 #include "state/filters.h"
 
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -101,6 +101,14 @@ TEST_F(Filters, AbsentOrEmptyTextsAndMissingFilesNeverMatch) {
     Add("x", "y");
     EXPECT_EQ(Apply(0), 0);
     EXPECT_EQ(state.filteredCount, 0);
+}
+
+TEST_F(Filters, AFifoOrDirectoryInPlaceOfAFileMatchesNothingAndDoesNotHang) {
+    ASSERT_EQ(::mkfifo(senderPath.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(subjectPath.c_str(), 0700), 0);
+    Add("a@b", "x");
+    EXPECT_EQ(Apply(0), 0);
+    EXPECT_EQ(ReadFilterText(senderPath), "");
 }
 
 TEST_F(Filters, FilesAreReadAfreshAtEveryCall) {
