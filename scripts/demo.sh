@@ -33,31 +33,9 @@ if [ ! -s "$work/port" ]; then
 fi
 port=$(cat "$work/port")
 
-# The configuration keeps the password only in its scrambled form (keyed
-# byte transform, then base64), as the program writes it.
-pass=$("$python" - demo <<'PY'
-import base64, sys
-key = 4826159
-clear = sys.argv[1].encode("cp1252")
-out = bytearray()
-for i, byte in enumerate(clear):
-    k = (key + i) & 0xFFFFFFFF
-    k = k - (1 << 32) if k >= (1 << 31) else k
-    x = ~byte & 0xFF
-    r = k % 255 + 1
-    s = (i + key) % 256
-    if k % 2 == 0:
-        m = 2 * s - 65 * r
-    elif k % 3 == 0:
-        m = 2 * (45 * r + s)
-    elif k % 5 == 0:
-        m = 27 * r + 2 * s
-    else:
-        m = 95 * r + 2 * s
-    out.append((m % 256) ^ x)
-print(base64.b64encode(bytes(out)).decode())
-PY
-)
+# The configuration keeps the password only in its scrambled form, as the
+# program writes it: this is "demo" scrambled with the default key.
+pass='GxvQkw=='
 
 printf '%s\r\n' \
   '[Account]' 'Version=122' 'Host=127.0.0.1' "Port=$port" 'User=demo' "Pass=$pass" \
