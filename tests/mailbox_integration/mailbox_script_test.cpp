@@ -15,14 +15,10 @@ namespace melder {
 namespace {
 
 using test::Pop3Env;
+using test::R;
+using test::S;
 using test::ScriptServer;
 using Lines = std::vector<std::string>;
-
-// Script pieces: S sends one line (CR LF added), R reads one line.
-std::string S(const std::string& line, int split = 0) {
-    return (split ? "sendsplit " + std::to_string(split) + " " : std::string("send ")) + line + "\\r\\n\n";
-}
-const std::string R = "recv\n";
 
 std::string Login(const std::string& stat) {
     return "conn\n" + S("+OK POP3 ready") + R + S("+OK") + R + S("+OK logged in") + R + S(stat);

@@ -26,6 +26,8 @@ namespace {
 
 using test::Later;
 using test::Pop3Env;
+using test::R;
+using test::S;
 using test::ScriptServer;
 using Lines = std::vector<std::string>;
 
@@ -33,12 +35,6 @@ const std::string kCancelled = "Post\xFC" "berpr\xFC" "fung wurde abgebrochen"; 
 const std::string kUserRefused = "Fehler: der Benutzername ist falsch";         // string 35
 const std::string kPassRefused = "Fehler: das Kennwort ist falsch";             // string 36
 std::string LoginError(const std::string& why) { return "Fehler beim Anmelden an den MailServer (" + why + ")"; }
-
-// Script pieces: "S" sends a line, "R" reads one.
-std::string S(const std::string& line, int split = 0) {
-    return (split ? "sendsplit " + std::to_string(split) + " " : std::string("send ")) + line + "\\r\\n\n";
-}
-const std::string R = "recv\n";
 
 std::string GoodCheck(const std::string& stat, int split = 0) {
     return "conn\n" + S("+OK POP3 ready", split) + R + S("+OK", split) + R + S("+OK logged in", split) + R +

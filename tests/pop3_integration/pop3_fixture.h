@@ -20,6 +20,13 @@
 
 namespace melder::test {
 
+// Pieces of a scripted server's script: S sends one line (CR LF added, in
+// pieces of split bytes when split is set), R reads one line.
+inline std::string S(const std::string& line, int split = 0) {
+    return (split ? "sendsplit " + std::to_string(split) + " " : std::string("send ")) + line + "\\r\\n\n";
+}
+inline const std::string R = "recv\n";
+
 // Runs fn from the event loop after ms milliseconds (during a wait).
 inline void Later(int ms, std::function<void()> fn) { QTimer::singleShot(ms, std::move(fn)); }
 

@@ -30,26 +30,17 @@ using test::ScopedPresenter;
 using test::ScriptServer;
 using Lines = std::vector<std::string>;
 
-class QtEnvironment : public ::testing::Environment {
+// The QApplication comes from support/qt_offscreen_env.cpp; neither of
+// these needs it.
+class LoginEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pop3_ui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
         InitIcons();
         NetStartup();
     }
-    void TearDown() override {
-        NetShutdown();
-        delete app_;
-    }
-
-private:
-    QApplication* app_ = nullptr;
+    void TearDown() override { NetShutdown(); }
 };
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new LoginEnvironment);
 
 // A session that refuses the password "falsch" and accepts "geheim".
 const char* kScript =
