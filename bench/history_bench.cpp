@@ -25,14 +25,13 @@ std::string ScratchFile(const char* name) {
     return std::string(env && *env ? env : "/tmp") + "/" + name;
 }
 
-void Fill(melder::MailList& list, int count) { melder::bench::FillHistoryRecords(list, count); }
-
 // One save and one load of a full history file, as a program end and the
-// next start do. The file is left behind for run_bench.py's wc -l.
+// next start do, in one process (run_bench.py times them in processes of
+// their own with melder_history_once).
 void BM_HistorySaveLoad(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     melder::MailList list;
-    Fill(list, count);
+    melder::bench::FillHistoryRecords(list, count);
     melder::AppState app;
     const std::string path = ScratchFile("melder-bench.his");
     for (auto _ : state) {
@@ -60,7 +59,7 @@ void BM_BytesWriteAndRead(benchmark::State& state) {
     std::string bytes;
     {
         melder::MailList list;
-        Fill(list, count);
+        melder::bench::FillHistoryRecords(list, count);
         melder::AppState app;
         melder::SaveHistory(source, list, app);
         std::FILE* f = std::fopen(source.c_str(), "rb");
@@ -107,7 +106,7 @@ void BM_HistoryLoad(benchmark::State& state) {
     const std::string path = ScratchFile("melder-bench-load.his");
     {
         melder::MailList list;
-        Fill(list, count);
+        melder::bench::FillHistoryRecords(list, count);
         melder::SaveHistory(path, list, app);
     }
     for (auto _ : state) {
@@ -121,12 +120,18 @@ void BM_HistoryLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryLoad)->Arg(65535)->Unit(benchmark::kMillisecond);
 
-void BM_HeaderScanAndTexts(benchmark::State& state) {
+// A "top" reply with a generated message, CR LF as on the wire.
+std::string TopReply() {
     std::string top = "+OK\r\n";
     for (char c : melder::bench::Message(12)) {
         if (c == '\n') top += '\r';
         top += c;
     }
+    return top;
+}
+
+void BM_HeaderScanAndTexts(benchmark::State& state) {
+    const std::string top = TopReply();
     for (auto _ : state) {
         const melder::HeaderValues v = melder::ScanHeaderLines(top);
         benchmark::DoNotOptimize(melder::SenderText(*v.from, "?"));
@@ -137,11 +142,7 @@ void BM_HeaderScanAndTexts(benchmark::State& state) {
 BENCHMARK(BM_HeaderScanAndTexts);
 
 void BM_WritePreview(benchmark::State& state) {
-    std::string top = "+OK\r\n";
-    for (char c : melder::bench::Message(12)) {
-        if (c == '\n') top += '\r';
-        top += c;
-    }
+    const std::string top = TopReply();
     for (auto _ : state) {
         std::string out;
         melder::WritePreview(out, top, 1, "?");
