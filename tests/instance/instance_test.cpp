@@ -23,7 +23,7 @@ namespace melder {
 namespace {
 
 using test::Exists;
-using test::ReadText;
+using test::ReadBytes;
 using test::WaitUntil;
 
 // Someone accepts connections on the socket (an empty connection is
@@ -53,7 +53,7 @@ protected:
         return pid;
     }
     bool LogHas(const std::string& text) const {
-        return WaitUntil([&] { return ReadText(Log()).find(text) != std::string::npos; });
+        return WaitUntil([&] { return ReadBytes(Log()).find(text) != std::string::npos; });
     }
 
     test::MelderEnvironment env;
@@ -74,18 +74,18 @@ TEST_F(InstanceTest, SecondStartsHandTheirRequestToTheRunningCopy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         // Each request is its own line, so the log starts afresh per case.
-        const size_t before = ReadText(Log()).size();
+        const size_t before = ReadBytes(Log()).size();
         std::string output;
         EXPECT_TRUE(ExitedWith(env.Run(c.args, &output), 0)) << output;
-        EXPECT_TRUE(WaitUntil([&] { return ReadText(Log()).find(c.line, before) != std::string::npos; }))
-            << ReadText(Log());
+        EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Log()).find(c.line, before) != std::string::npos; }))
+            << ReadBytes(Log());
         EXPECT_TRUE(env.Running(first));
     }
 
     std::string output;
     EXPECT_TRUE(ExitedWith(env.Run({"-x"}, &output), 0)) << output;
     EXPECT_TRUE(ExitedWith(env.Wait(first), 0)) << env.Output(first);
-    EXPECT_NE(ReadText(Log()).find("Intern: Request of a second start: end session\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(Log()).find("Intern: Request of a second start: end session\n"), std::string::npos);
     EXPECT_FALSE(Exists(Socket()));
 }
 
@@ -93,24 +93,24 @@ TEST_F(InstanceTest, ReloadLoadsTheConfigurationAgain) {
     // A host is set, so no first-start properties dialog refuses the reload.
     const char* unversioned = "[Account]\r\nHost=127.0.0.1\r\n[Action]\r\nCheckOnStartup=0\r\n";
     std::filesystem::create_directories(std::filesystem::path(env.ConfigPath()).parent_path());
-    test::WriteText(env.ConfigPath(), unversioned);
+    test::WriteBytes(env.ConfigPath(), unversioned);
     pid_t first = StartFirst();
     // A file without a version is brought to the current version by the load.
-    ASSERT_TRUE(WaitUntil([&] { return ReadText(env.ConfigPath()).find("Version=122") != std::string::npos; }));
-    test::WriteText(env.ConfigPath(), unversioned);
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(env.ConfigPath()).find("Version=122") != std::string::npos; }));
+    test::WriteBytes(env.ConfigPath(), unversioned);
     EXPECT_TRUE(ExitedWith(env.Run({"-r"}), 0));
-    EXPECT_TRUE(WaitUntil([&] { return ReadText(env.ConfigPath()).find("Version=122") != std::string::npos; }))
-        << ReadText(env.ConfigPath()) << env.Output(first);
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(env.ConfigPath()).find("Version=122") != std::string::npos; }))
+        << ReadBytes(env.ConfigPath()) << env.Output(first);
     EXPECT_TRUE(env.Running(first));
 }
 
 TEST_F(InstanceTest, ForceActiveSwitchesOnInTheConfigurationGiven) {
     const std::string config = env.File("My Box.INI");  // used as typed
-    test::WriteText(config, "[Account]\r\nVersion=122\r\nActive=0\r\n");
+    test::WriteBytes(config, "[Account]\r\nVersion=122\r\nActive=0\r\n");
     pid_t first = StartFirst({"-f", "-i", config});
-    EXPECT_TRUE(WaitUntil([&] { return ReadText(config).find("Active=1") != std::string::npos; }))
-        << ReadText(config);
-    EXPECT_EQ(ReadText(config).find("[Test]"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(config).find("Active=1") != std::string::npos; }))
+        << ReadBytes(config);
+    EXPECT_EQ(ReadBytes(config).find("[Test]"), std::string::npos);
     EXPECT_FALSE(Exists(env.ConfigPath()));
     EXPECT_TRUE(ExitedWith(env.Run({"-x"}), 0));
     EXPECT_TRUE(ExitedWith(env.Wait(first), 0));
@@ -218,9 +218,9 @@ TEST_F(InstanceTest, RequestOfAnotherUserIsRefused) {
     ASSERT_EQ(::chmod(env.ChannelDir().c_str(), 0711), 0);
     ASSERT_EQ(::chmod(Socket().c_str(), 0666), 0);
     EXPECT_EQ(ConnectAsOtherUser(Socket()), 0);
-    EXPECT_TRUE(LogHas("Intern: Request of another user refused\n")) << ReadText(Log());
+    EXPECT_TRUE(LogHas("Intern: Request of another user refused\n")) << ReadBytes(Log());
     EXPECT_TRUE(env.Running(first));
-    EXPECT_EQ(ReadText(Log()).find("end session"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Log()).find("end session"), std::string::npos);
 
     // The same request from the same user still arrives.
     EXPECT_TRUE(ExitedWith(env.Run({"-x"}), 0));

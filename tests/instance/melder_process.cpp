@@ -8,22 +8,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <thread>
 
 namespace melder::test {
 
 MelderEnvironment::MelderEnvironment() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "melder-inst-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) return;
-    root_ = tmpl;
-    ::mkdir(RuntimeDir().c_str(), 0700);
-    ::mkdir((root_ + "/cfg").c_str(), 0700);
-    ::mkdir((root_ + "/home").c_str(), 0700);
-    ::mkdir((root_ + "/out").c_str(), 0700);
+    for (const char* sub : {"run", "cfg", "home", "out"}) ::mkdir(dir_.File(sub).c_str(), 0700);
 }
 
 MelderEnvironment::~MelderEnvironment() {
@@ -36,8 +26,6 @@ MelderEnvironment::~MelderEnvironment() {
             }
         }
     }
-    std::error_code ec;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
 }
 
 pid_t MelderEnvironment::Start(const std::vector<std::string>& args) {
@@ -49,7 +37,7 @@ pid_t MelderEnvironment::Start(const std::vector<std::string>& args) {
 
     pid_t pid = ::fork();
     if (pid == 0) {
-        std::string out = root_ + "/out/" + std::to_string(::getpid());
+        std::string out = root() + "/out/" + std::to_string(::getpid());
         int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -57,8 +45,8 @@ pid_t MelderEnvironment::Start(const std::vector<std::string>& args) {
             ::close(fd);
         }
         ::setenv("XDG_RUNTIME_DIR", RuntimeDir().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root_ + "/cfg").c_str(), 1);
-        ::setenv("HOME", (root_ + "/home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root() + "/cfg").c_str(), 1);
+        ::setenv("HOME", (root() + "/home").c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         ::unsetenv("DISPLAY");
@@ -92,7 +80,7 @@ int MelderEnvironment::Run(const std::vector<std::string>& args, std::string* ou
     return status;
 }
 
-std::string MelderEnvironment::Output(pid_t pid) const { return ReadText(root_ + "/out/" + std::to_string(pid)); }
+std::string MelderEnvironment::Output(pid_t pid) const { return ReadBytes(root() + "/out/" + std::to_string(pid)); }
 
 bool MelderEnvironment::Running(pid_t pid) {
     int status;
@@ -106,16 +94,6 @@ bool WaitUntil(const std::function<bool()>& cond, int waitMs) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 bool Exists(const std::string& path) {

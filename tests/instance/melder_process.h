@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace melder::test {
 
 class MelderEnvironment {
@@ -17,11 +19,11 @@ public:
     MelderEnvironment(const MelderEnvironment&) = delete;
     MelderEnvironment& operator=(const MelderEnvironment&) = delete;
 
-    const std::string& root() const { return root_; }
-    std::string RuntimeDir() const { return root_ + "/run"; }
-    std::string ChannelDir() const { return root_ + "/run/melder"; }
-    std::string ConfigPath() const { return root_ + "/cfg/melder/melder.ini"; }
-    std::string File(const std::string& name) const { return root_ + "/" + name; }
+    const std::string& root() const { return dir_.path(); }
+    std::string RuntimeDir() const { return dir_.File("run"); }
+    std::string ChannelDir() const { return dir_.File("run/melder"); }
+    std::string ConfigPath() const { return dir_.File("cfg/melder/melder.ini"); }
+    std::string File(const std::string& name) const { return dir_.File(name); }
 
     // Starts the program with args; stdout and stderr go to a file of
     // their own (see Output). Returns the PID.
@@ -35,15 +37,13 @@ public:
     bool Running(pid_t pid);
 
 private:
-    std::string root_;
+    TempDir dir_;  // removed after the destructor has stopped every copy
     std::vector<pid_t> started_;
 };
 
 // Polls cond until it holds or waitMs have passed.
 bool WaitUntil(const std::function<bool()>& cond, int waitMs = 20000);
 
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);
 
 }  // namespace melder::test

@@ -46,13 +46,13 @@ protected:
             << error;
         std::string pass = "geheim";
         ScramblePassword(pass, AccountSettings{}.ScrambleKey, 1);
-        test::WriteText(ini, "[Account]\r\nVersion=122\r\nHost=127.0.0.1\r\nPort=" + std::to_string(server.port()) +
+        test::WriteBytes(ini, "[Account]\r\nVersion=122\r\nHost=127.0.0.1\r\nPort=" + std::to_string(server.port()) +
                                  "\r\nUser=hans\r\nPass=" + pass +
                                  "\r\nPassRemember=1\r\nPoll=0\r\n[Action]\r\nShowDialog=0\r\nDialogReadHeader=1\r\n"
                                  "MailPreview=2\r\nFiltering=1\r\nFilterCaseSensitive=0\r\nPlaySound=0\r\n"
                                  "UseScrollLock=0\r\nStartMail=0\r\nCheckOnStartup=1\r\n");
         // The sender text is the comment "(Werbung)" of the From header.
-        test::WriteText(senderFilter, "nobody\r\n*werbung*\r\n");
+        test::WriteBytes(senderFilter, "nobody\r\n*werbung*\r\n");
     }
 
     // One run of the program: its start-up check, then the end requested
@@ -62,11 +62,11 @@ protected:
         const pid_t pid = env.Start({"-i", ini, "-l", log});
         EXPECT_GT(pid, 0);
         const bool checked = test::WaitUntil(
-            [&] { return test::ReadText(log).find("Write : quit") != std::string::npos; }, 60000);
+            [&] { return test::ReadBytes(log).find("Write : quit") != std::string::npos; }, 60000);
         EXPECT_TRUE(checked) << env.Output(pid);
         EXPECT_EQ(env.Run({"-i", ini, "-x"}), 0);
         EXPECT_NE(env.Wait(pid, 30000), -1) << "the program did not end";
-        return test::ReadText(log);
+        return test::ReadBytes(log);
     }
 
     MelderEnvironment env;
