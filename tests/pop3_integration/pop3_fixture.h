@@ -17,6 +17,7 @@
 #include "state/mail_list.h"
 #include "state/settings.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace melder::test {
 
@@ -31,7 +32,8 @@ inline const std::string R = "recv\n";
 inline void Later(int ms, std::function<void()> fn) { QTimer::singleShot(ms, std::move(fn)); }
 
 struct Pop3Env {
-    std::string dir = MakeTempDir("melder-pop3-");
+    TempDir tempDir;  // first: removed after everything that uses it
+    std::string dir = tempDir.path();
     Settings settings;
     AppState state;
     InstanceInfo instance;
@@ -54,7 +56,6 @@ struct Pop3Env {
     ~Pop3Env() {
         if (ctx.connection) NetAbort(ctx.connection);
         ConfigureNetLog("", false);
-        RemoveTree(dir);
     }
 
     // Network log lines without their time stamp ("Write : stat").
