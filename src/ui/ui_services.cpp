@@ -2,16 +2,18 @@
 
 namespace melder {
 
-UiServices::UiServices(Settings& settings, AppState& state, const InstanceInfo& instance, MailList& mailList,
-                       IniFile& ini, UiServiceHooks hooks)
-    : desktop_(CreateDesktopWindows()) {
+UiServices::UiServices(const ProgramObjects& objects) : desktop_(CreateDesktopWindows()) {
+    // The windows of this layer post plain commands (origin 0).
+    std::function<void(int)> postCommand;
+    if (auto post = objects.postCommand) postCommand = [post](int command) { post(command, 0); };
     context_ = std::make_unique<NotificationContext>(NotificationContext{
-        settings, state, instance, mailList, ini, *desktop_, hooks.postCommand, hooks.disconnect, nullptr, nullptr,
-        hooks.showHelp});
+        objects.settings, objects.state, objects.instance, objects.mail, objects.ini, *desktop_,
+        std::move(postCommand), objects.disconnect, nullptr, nullptr, objects.showHelp});
     notification_ = std::make_unique<NotificationService>(*context_);
-    mailer_ = std::make_unique<MailProgramService>(MailProgramContext{
-        settings, state, mailList, *desktop_, hooks.showNoMailState, hooks.shiftHeld, nullptr, nullptr});
-    attention_ = std::make_unique<AttentionService>(state);
+    mailer_ = std::make_unique<MailProgramService>(MailProgramContext{objects.settings, objects.state, objects.mail,
+                                                                      *desktop_, objects.showNoMailState,
+                                                                      objects.shiftHeld, nullptr, nullptr});
+    attention_ = std::make_unique<AttentionService>(objects.state);
 }
 
 UiServices::~UiServices() {
@@ -38,15 +40,7 @@ void UiServices::Lend(TrayServices& services) {
 }
 
 TrayServices MakeUiTrayServices(const ProgramObjects& objects) {
-    UiServiceHooks hooks;
-    auto post = objects.postCommand;
-    if (post) hooks.postCommand = [post](int command) { post(command, 0); };
-    hooks.showNoMailState = objects.showNoMailState;
-    hooks.shiftHeld = objects.shiftHeld;
-    hooks.disconnect = objects.disconnect;
-    hooks.showHelp = objects.showHelp;
-    auto ui = std::make_shared<UiServices>(objects.settings, objects.state, objects.instance, objects.mail, objects.ini,
-                                           std::move(hooks));
+    auto ui = std::make_shared<UiServices>(objects);
     TrayServices services;
     ui->Lend(services);
     services.owner = ui;

@@ -14,25 +14,11 @@
 
 namespace melder {
 
-struct UiServiceHooks {
-    std::function<void(int command)> postCommand;  // queued to the main window
-    std::function<void()> showNoMailState;         // tray: string 6 / idle icon, or no icon
-    std::function<bool()> shiftHeld;
-    std::function<void()> disconnect;              // hang-up (dial-up); may be empty
-    std::function<void(int contextId)> showHelp;   // may be empty
-};
-
 class UiServices : public OverviewWindow, public MailerWindows {
 public:
-    UiServices(Settings& settings, AppState& state, const InstanceInfo& instance, MailList& mailList, IniFile& ini,
-               UiServiceHooks hooks);
+    explicit UiServices(const ProgramObjects& objects);
     ~UiServices();
 
-    NotificationService& notification() { return *notification_; }
-    MailProgramService& mailer() { return *mailer_; }
-    AttentionService& attention() { return *attention_; }
-    DesktopWindows& desktop() { return *desktop_; }
-    NotificationContext& notificationContext() { return *context_; }
     // For the configuration load's title lookup and the status check.
     unsigned long FindWindowByTitle(const std::string& pattern) override;
     bool WindowExists(unsigned long window) override;
