@@ -16,7 +16,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "state/cp1252.h"
+#include "platform/text_qt.h"
 
 namespace melder {
 namespace {
@@ -25,10 +25,8 @@ const char* kIdProperty = "melderControlId";
 const char* kHelpProperty = "melderHelpId";
 const char* kRectProperty = "melderTemplateRect";
 
-QString Text(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
-
 QWidget* MakeControl(QDialog* dialog, const ControlTemplate& c) {
-    const QString text = Text(c.text);
+    const QString text = ToQt(c.text);
     switch (c.kind) {
     case ControlKind::Static: {
         auto* l = new QLabel(dialog);
@@ -129,8 +127,8 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& t, const std::string& in
     dialog->setFont(font);
     const DialogUnits du(font);
 
-    QString caption = Text(t.caption);
-    if (!instanceName.empty()) caption = QStringLiteral("%1 [%2]").arg(caption, Text(instanceName));
+    QString caption = ToQt(t.caption);
+    if (!instanceName.empty()) caption = QStringLiteral("%1 [%2]").arg(caption, ToQt(instanceName));
     dialog->setWindowTitle(caption);
 
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text_qt.h"
 #include "settings/field_text.h"
-#include "state/cp1252.h"
 
 static void InitSettingsImages() { Q_INIT_RESOURCE(settings_images); }
 
@@ -96,10 +96,6 @@ private:
 };
 
 }  // namespace
-
-QString ToQt(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
-
-std::string FromQt(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
 UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, QWidget* parent)
     : QWidget(parent), buddy_(buddy), min_(minimum), max_(maximum) {

@@ -1,11 +1,9 @@
 #pragma once
-// Pieces shared by the settings dialogs: text conversion at the Qt
-// boundary, the up-down control bound to an edit field, mnemonics of labels
-// and group frames, and the pictures by resource id.
+// Pieces shared by the settings dialogs: the up-down control bound to an
+// edit field, mnemonics of labels and group frames, and the pictures by
+// resource id.
 #include <QPixmap>
-#include <QString>
 #include <QWidget>
-#include <string>
 
 #include "platform/dialog_template.h"
 
@@ -14,9 +12,6 @@ class QLineEdit;
 class QToolButton;
 
 namespace melder {
-
-QString ToQt(const std::string& cp1252);
-std::string FromQt(const QString& text);
 
 // An up-down control: two arrow buttons that step the number in its buddy
 // edit within a range, as an integer without separators; the Up and Down

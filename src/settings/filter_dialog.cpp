@@ -8,6 +8,7 @@
 
 #include "core/messages/messages.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 #include "settings/templates.h"
 #include "state/cp1252.h"

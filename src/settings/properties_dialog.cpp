@@ -10,6 +10,7 @@
 #include "core/command_ids.h"
 #include "core/messages/messages.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 #include "settings/field_text.h"
 #include "settings/file_chooser.h"

@@ -20,7 +20,7 @@
 #include "platform/desktop_windows.h"
 #include "platform/dialog_template.h"
 #include "platform/screen_saver.h"
-#include "state/cp1252.h"
+#include "platform/text_qt.h"
 #include "state/ini_file.h"
 #include "ui/animation_player.h"
 #include "ui/notification_templates.h"
@@ -34,14 +34,11 @@ constexpr size_t kSavedCaptionMax = 199;
 constexpr size_t kSavedLabelMax = 29;
 constexpr int kHeaderTextShorter = 180;
 
-QString Qt1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string To1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
-
 MailHeaderRecord* RecordOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<MailHeaderRecord*>(item->data(0, kRecordRole).value<quintptr>()) : nullptr;
 }
 
-QString Cell(const std::optional<std::string>& text) { return text ? Qt1252(*text) : QString(); }
+QString Cell(const std::optional<std::string>& text) { return text ? ToQt(*text) : QString(); }
 
 }  // namespace
 
@@ -277,13 +274,13 @@ void NotificationWindow::refresh(int firstFill) {
     } else {
         QString caption = QStringLiteral("Melder");
         if (!ctx_.instance.instanceName.empty())
-            caption = QStringLiteral("%1 [%2]").arg(caption, Qt1252(ctx_.instance.instanceName));
+            caption = QStringLiteral("%1 [%2]").arg(caption, ToQt(ctx_.instance.instanceName));
         setWindowTitle(caption);
         text = LoadString(256, count == 0 ? 26 : 43);
         autoCloseTimer_.stop();
         autoClose_ = 0;
     }
-    if (auto* label = ControlAs<QLabel>(this, kCtlHeaderText)) label->setText(Qt1252(text));
+    if (auto* label = ControlAs<QLabel>(this, kCtlHeaderText)) label->setText(ToQt(text));
 
     // 6. The rows.
     if (s.action.DialogReadHeader == 1 && list_) FillRows(firstFill);
@@ -306,7 +303,7 @@ void NotificationWindow::FillRows(int firstFill) {
         const int ids[4] = {14, 16, 15, 49};
         const int widths[4] = {h.Col1Width, h.Col3Width, h.Col2Width, h.Col4Width};
         for (int c = 0; c < 4; ++c) {
-            header->setText(c, Qt1252(StringText(ids[c])));
+            header->setText(c, ToQt(StringText(ids[c])));
             header->setTextAlignment(c, (c == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
             list_->setColumnWidth(c, ListColumnWidth(widths[c]));
         }
@@ -344,7 +341,7 @@ void NotificationWindow::SortRows() {
     }
     QCollator& collator = *collator_;
     const TextCompare text = [&collator](const std::string& a, const std::string& b) {
-        return collator.compare(Qt1252(a), Qt1252(b));
+        return collator.compare(ToQt(a), ToQt(b));
     };
     QTreeWidgetItem* current = list_->currentItem();
     std::vector<QTreeWidgetItem*> items;
@@ -383,11 +380,11 @@ void NotificationWindow::FitColumns() {
     FitInput in;
     in.col0 = list_->columnWidth(0);
     in.col1 = list_->columnWidth(1);
-    in.senderWidth = fm.horizontalAdvance(Qt1252(StringText(14)));
-    in.subjectWidth = fm.horizontalAdvance(Qt1252(StringText(16)));
+    in.senderWidth = fm.horizontalAdvance(ToQt(StringText(14)));
+    in.subjectWidth = fm.horizontalAdvance(ToQt(StringText(16)));
     for (MailHeaderRecord* r : RowRecords()) {
-        if (r->sender) in.senderWidth = std::max(in.senderWidth, fm.horizontalAdvance(Qt1252(*r->sender)));
-        if (r->subject) in.subjectWidth = std::max(in.subjectWidth, fm.horizontalAdvance(Qt1252(*r->subject)));
+        if (r->sender) in.senderWidth = std::max(in.senderWidth, fm.horizontalAdvance(ToQt(*r->sender)));
+        if (r->subject) in.subjectWidth = std::max(in.subjectWidth, fm.horizontalAdvance(ToQt(*r->subject)));
     }
     in.listWidth = list_->width();
     in.listLeft = anchors_.listTopLeft.x();
@@ -476,7 +473,7 @@ void NotificationWindow::TickHangup() {
     auto* button = ControlAs<QPushButton>(this, kCtlHangup);
     if (hangup_ > 0) {
         if (button)
-            button->setText(Qt1252(HangupButtonLabel(To1252(savedHangupLabel_), hangup_, StringText(22), StringText(21))));
+            button->setText(ToQt(HangupButtonLabel(FromQt(savedHangupLabel_), hangup_, StringText(22), StringText(21))));
         return;
     }
     hangupTimer_.stop();

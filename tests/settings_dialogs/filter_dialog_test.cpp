@@ -2,7 +2,7 @@
 #include <QRadioButton>
 #include <sys/stat.h>
 
-#include "settings/dialog_support.h"
+#include "platform/text_qt.h"
 #include "settings/filter_dialog.h"
 #include "settings_dialogs/settings_fixture.h"
 
