@@ -23,6 +23,7 @@
 
 #include "platform/text_qt.h"
 #include "settings/field_text.h"
+#include "settings/settings_env.h"
 
 static void InitSettingsImages() { Q_INIT_RESOURCE(settings_images); }
 
@@ -220,6 +221,15 @@ void FitComboHeights(QDialog* dialog) {
     for (QComboBox* combo : dialog->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
         const QRect r = combo->geometry();
         combo->setGeometry(r.x(), r.y(), r.width(), combo->sizeHint().height());
+    }
+}
+
+void ShowInFront(const SettingsEnv& env, QWidget* dialog) {
+    if (env.bringToForeground) {
+        env.bringToForeground(dialog);
+    } else {
+        dialog->raise();
+        dialog->activateWindow();
     }
 }
 

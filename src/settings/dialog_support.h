@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the settings dialogs: the up-down control bound to an
-// edit field, mnemonics of labels and group frames, and the pictures by
-// resource id.
+// edit field, mnemonics of labels and group frames, bringing a shown
+// dialog to the front, and the pictures by resource id.
 #include <QPixmap>
 #include <QWidget>
 
@@ -12,6 +12,8 @@ class QLineEdit;
 class QToolButton;
 
 namespace melder {
+
+struct SettingsEnv;
 
 // An up-down control: two arrow buttons that step the number in its buddy
 // edit within a range, as an integer without separators; the Up and Down
@@ -61,6 +63,10 @@ void ConnectMnemonics(QDialog* dialog, const DialogTemplate& t);
 // Drop-down lists get the height of their closed box; the template's
 // height counts the opened list.
 void FitComboHeights(QDialog* dialog);
+
+// For a dialog's show event: brings the dialog to the front with the
+// program's hook, else raises and activates it as Qt can.
+void ShowInFront(const SettingsEnv& env, QWidget* dialog);
 
 // The program's icon (resource 106) on a dialog's title bar.
 void SetProgramIcon(QWidget* dialog);

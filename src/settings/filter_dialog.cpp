@@ -101,12 +101,7 @@ void FilterDialog::reject() { done(0); }
 
 void FilterDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (env_.bringToForeground) {
-        env_.bringToForeground(this);
-    } else {
-        raise();
-        activateWindow();
-    }
+    ShowInFront(env_, this);
 }
 
 }  // namespace melder

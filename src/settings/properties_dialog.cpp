@@ -353,12 +353,7 @@ void PropertiesDialog::reject() {
 
 void PropertiesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (env_.bringToForeground) {
-        env_.bringToForeground(this);
-    } else {
-        raise();
-        activateWindow();
-    }
+    ShowInFront(env_, this);
 }
 
 void PropertiesDialog::Finish(int result) {
