@@ -19,6 +19,7 @@
 #include "core/messages/messages.h"
 #include "platform/desktop_windows.h"
 #include "platform/dialog_template.h"
+#include "platform/help.h"
 #include "platform/screen_saver.h"
 #include "platform/text_qt.h"
 #include "state/ini_file.h"
@@ -644,11 +645,7 @@ void NotificationWindow::resizeEvent(QResizeEvent* event) {
 
 int NotificationWindow::HelpIdOf(QWidget* widget) const {
     if (ctx_.settings.action.DialogReadHeader != 1) return kHelpNoHeaders;
-    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        const int id = ControlHelpId(w);
-        if (id != 0) return id;
-    }
-    return kHelpDialog;
+    return HelpIdFor(this, widget, kHelpDialog);
 }
 
 void NotificationWindow::ShowHelpFor(QWidget* widget) {
