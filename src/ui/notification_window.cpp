@@ -41,6 +41,10 @@ MailHeaderRecord* RecordOf(const QTreeWidgetItem* item) {
 
 QString Cell(const std::optional<std::string>& text) { return text ? ToQt(*text) : QString(); }
 
+QScreen* ScreenOf(const QWidget* window) {
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
 }  // namespace
 
 NotificationWindow::NotificationWindow(NotificationContext& context, int templateId, QWidget* parent)
@@ -80,9 +84,8 @@ void NotificationWindow::Create() {
     previousRowCount_ = 0;
     ctx_.state.notificationWindow = this;
 
+    // BuildDialog made the template's size the smallest one.
     list_ = ControlAs<QTreeWidget>(this, kCtlList);
-    creationSize_ = size();
-    setMinimumSize(creationSize_);
     CaptureAnchors();
 
     if (s.action.DialogSavePosition == 1) {
@@ -94,7 +97,7 @@ void NotificationWindow::Create() {
         const int w = static_cast<uint16_t>(s.header.DlgWidth);
         const int h = static_cast<uint16_t>(s.header.DlgHeight);
         if (w > 0 && h != 0) {
-            resize(std::max(w, creationSize_.width()), std::max(h, creationSize_.height()));
+            resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
             Layout();
         }
         if (s.action.DialogSavePosition == 0) CentreOnScreen(true);
@@ -129,7 +132,6 @@ void NotificationWindow::Create() {
         connect(list_->header(), &QHeaderView::sectionClicked, this, &NotificationWindow::OnHeaderClicked);
         connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnPreview(); });
         connect(list_, &QTreeWidget::itemSelectionChanged, this, &NotificationWindow::UpdateListButtons);
-        connect(list_, &QTreeWidget::currentItemChanged, this, &NotificationWindow::UpdateListButtons);
         list_->viewport()->installEventFilter(this);
     }
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->installEventFilter(this);
@@ -182,13 +184,15 @@ void NotificationWindow::CaptureAnchors() {
         anchors_.listRight = client.width() - (r.x() + r.width());
         anchors_.listBottom = client.height() - (r.y() + r.height());
     }
+    anchors_.headerText = Control(this, kCtlHeaderText);
     if (QWidget* hangup = Control(this, kCtlHangup)) {
+        anchors_.hangup = hangup;
         anchors_.hangupLeft = hangup->x();
         anchors_.hangupBottom = client.height() - hangup->y();
     }
     for (int id : {kCtlPreview, kCtlDelete, kCtlStartMailer, kCtlClose, kCtlAutoSize}) {
         if (QWidget* w = Control(this, id))
-            anchors_.corners.push_back({id, client.width() - w->x(), client.height() - w->y()});
+            anchors_.corners.push_back({w, client.width() - w->x(), client.height() - w->y()});
     }
 }
 
@@ -198,16 +202,15 @@ void NotificationWindow::Layout() {
     const int listW = client.width() - anchors_.listTopLeft.x() - anchors_.listRight;
     const int listH = client.height() - anchors_.listTopLeft.y() - anchors_.listBottom;
     list_->setGeometry(anchors_.listTopLeft.x(), anchors_.listTopLeft.y(), std::max(0, listW), std::max(0, listH));
-    if (QWidget* text = Control(this, kCtlHeaderText))
+    if (QWidget* text = anchors_.headerText)
         text->resize(std::max(0, list_->width() - kHeaderTextShorter), text->height());
-    if (QWidget* hangup = Control(this, kCtlHangup)) hangup->move(anchors_.hangupLeft, client.height() - anchors_.hangupBottom);
-    for (const Anchors::Corner& c : anchors_.corners)
-        if (QWidget* w = Control(this, c.id)) w->move(client.width() - c.right, client.height() - c.bottom);
+    if (QWidget* hangup = anchors_.hangup) hangup->move(anchors_.hangupLeft, client.height() - anchors_.hangupBottom);
+    for (const Anchors::Corner& c : anchors_.corners) c.widget->move(client.width() - c.right, client.height() - c.bottom);
     update();
 }
 
 void NotificationWindow::CentreOnScreen(bool clamp) {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = ScreenOf(this);
     if (!screen) return;
     const QRect g = screen->geometry();
     int left = (g.width() - width()) / 2;
@@ -371,7 +374,7 @@ void NotificationWindow::FitColumns() {
         list_->setColumnWidth(1, ListColumnWidth(h.Col3Width));
         list_->setColumnWidth(2, ListColumnWidth(h.Col2Width));
         list_->setColumnWidth(3, ListColumnWidth(h.Col4Width));
-        const int w = h.DlgWidth > 0 ? std::max<int>(h.DlgWidth, minimumWidth()) : creationSize_.width();
+        const int w = std::max<int>(h.DlgWidth, minimumWidth());
         resize(w, height());
         Layout();
         if (s.action.DialogSavePosition == 0) CentreOnScreen(true);
@@ -390,15 +393,14 @@ void NotificationWindow::FitColumns() {
     in.listWidth = list_->width();
     in.listLeft = anchors_.listTopLeft.x();
     in.listRight = anchors_.listRight;
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect g = screen ? screen->geometry() : QRect(0, 0, 800, 600);
-    in.screenWidth = g.width();
+    QScreen* screen = ScreenOf(this);
+    in.screenWidth = screen ? screen->geometry().width() : 800;
     const FitResult out = FitSenderSubject(in);
     list_->setColumnWidth(0, ListColumnWidth(out.col0));
     list_->setColumnWidth(1, ListColumnWidth(out.col1));
     if (!out.resizeWindow) return;
     resize(std::max(out.windowWidth, minimumWidth()), height());
-    if (s.action.DialogSavePosition != 1) move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    if (s.action.DialogSavePosition != 1) CentreOnScreen(false);
     Layout();
 }
 
@@ -444,13 +446,8 @@ quintptr NotificationWindow::navigate(int code) {
     case kNavPeekPrevious:
         return word(above);
     case kNavToggleMark:
-        if (focused->isSelected()) {
-            focused->setSelected(false);
-            list_->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
-        } else {
-            focused->setSelected(true);
-            list_->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
-        }
+        focused->setSelected(!focused->isSelected());
+        list_->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
         list_->scrollToItem(focused);
         return word(focused);
     default:
@@ -528,7 +525,6 @@ void NotificationWindow::OnHangup() {
     }
     Acknowledge();
     if (autoClose_ != 0) return;
-    autoCloseTimer_.stop();
     EndDialog(1);
 }
 
@@ -585,8 +581,6 @@ void NotificationWindow::CloseWindow(bool fromControl) {
     // The line is left up; its countdown ends with the window.
     if (hangup_ > 0) ctx_.state.selfDialed = 0;
     if (fromControl) Acknowledge();
-    autoCloseTimer_.stop();
-    hangupTimer_.stop();
     EndDialog(1);
 }
 
@@ -675,7 +669,6 @@ bool NotificationWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) Acknowledge();
-            QTimer::singleShot(0, this, &NotificationWindow::UpdateListButtons);
             break;
         }
         default:

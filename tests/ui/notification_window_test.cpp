@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <filesystem>
+#include <functional>
 
 #include "core/command_ids.h"
 #include "platform/dialog_template.h"
@@ -71,6 +72,11 @@ protected:
     long Ini(const char* section, const char* key) const { return ini_->ReadInt(section, key, -12345); }
     QString HeaderText() const { return ControlAs<QLabel>(window_.get(), kCtlHeaderText)->text(); }
     QPushButton* Button(int id) const { return ControlAs<QPushButton>(window_.get(), id); }
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTreeWidget* list = window_->list();
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, r.center());
+    }
     void ClickHeader(int column) {
         QHeaderView* h = window_->list()->header();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, 4));
@@ -152,6 +158,35 @@ TEST_F(NotificationWindowTest, SortKeepsSelectionAndFocus) {
     EXPECT_NE(w.RowRecords()[0], first);
     EXPECT_EQ(w.NavigateRecord(kNavFocused), first) << "focus follows the record";
     EXPECT_EQ(w.MarkedRecords(), std::vector<MailHeaderRecord*>{first});
+}
+
+TEST_F(NotificationWindowTest, DeleteIsEnabledRightAfterEveryChangeOfTheMarks) {
+    NotificationWindow& w = Open(kTemplateOverview);
+    w.show();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        size_t marked;
+    };
+    const Step steps[] = {
+        {"opened with the first row marked", [] {}, 1},
+        {"ctrl-click unmarks it", [&] { ClickRow(0, Qt::ControlModifier); }, 0},
+        {"a click marks the second row", [&] { ClickRow(1); }, 1},
+        {"ctrl-click marks the third as well", [&] { ClickRow(2, Qt::ControlModifier); }, 2},
+        {"sorting keeps the marks", [&] { ClickHeader(1); }, 2},
+        {"a click leaves one mark", [&] { ClickRow(0); }, 1},
+        {"ctrl-click removes the last mark", [&] { ClickRow(0, Qt::ControlModifier); }, 0},
+        {"sorting keeps no marks", [&] { ClickHeader(1); }, 0},
+        {"Ctrl+A marks every row", [&] { QTest::keyClick(w.list(), Qt::Key_A, Qt::ControlModifier); }, 3},
+        {"the toggle code unmarks the focused row", [&] { w.navigate(kNavToggleMark); }, 2},
+    };
+    // No event processing between the step and the check: the button
+    // follows the list's own change signal, not a later pass.
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(w.MarkedRecords().size(), s.marked) << s.what;
+        EXPECT_EQ(Button(kCtlDelete)->isEnabled(), s.marked > 0) << s.what;
+    }
 }
 
 TEST_F(NotificationWindowTest, ShortVariantWithoutMailOffersTheHangup) {
