@@ -23,7 +23,6 @@ namespace {
 
 const char* kIdProperty = "melderControlId";
 const char* kHelpProperty = "melderHelpId";
-const char* kRectProperty = "melderTemplateRect";
 
 QWidget* MakeControl(QDialog* dialog, const ControlTemplate& c) {
     const QString text = ToQt(c.text);
@@ -137,11 +136,9 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& t, const std::string& in
 
     for (const ControlTemplate& c : t.controls) {
         QWidget* w = MakeControl(dialog, c);
-        const QRect r = du.Map(c.x, c.y, c.w, c.h);
-        w->setGeometry(r);
+        w->setGeometry(du.Map(c.x, c.y, c.w, c.h));
         w->setProperty(kIdProperty, c.id);
         w->setProperty(kHelpProperty, c.helpId);
-        w->setProperty(kRectProperty, r);
         if (c.id >= 0) w->setObjectName(QStringLiteral("ctl_%1").arg(c.id));
         if (c.style & kDisabled) w->setEnabled(false);
         if (c.style & kHidden) w->hide();
@@ -173,11 +170,6 @@ int ControlId(const QWidget* control) {
 int ControlHelpId(const QWidget* control) {
     const QVariant v = control ? control->property(kHelpProperty) : QVariant();
     return v.isValid() ? v.toInt() : 0;
-}
-
-QRect ControlTemplateRect(const QWidget* control) {
-    const QVariant v = control ? control->property(kRectProperty) : QVariant();
-    return v.isValid() ? v.toRect() : QRect();
 }
 
 }  // namespace melder

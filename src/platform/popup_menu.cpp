@@ -77,8 +77,6 @@ std::vector<int> PopupMenu::Ids() const {
     return ids;
 }
 
-bool PopupMenu::Has(int id) const { return impl_->Find(id) != nullptr; }
-
 void PopupMenu::SetText(int id, const std::string& text) {
     if (QAction* a = impl_->Find(id)) a->setText(ToQt(text));
 }

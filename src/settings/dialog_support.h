@@ -9,7 +9,6 @@
 
 class QDialog;
 class QLineEdit;
-class QToolButton;
 
 namespace melder {
 
@@ -23,8 +22,6 @@ class UpDown : public QWidget {
 public:
     UpDown(QLineEdit* buddy, int minimum, int maximum, QWidget* parent);
 
-    void SetRange(int minimum, int maximum);
-    int Minimum() const { return min_; }
     int Maximum() const { return max_; }
     QLineEdit* Buddy() const { return buddy_; }
     // Reads the buddy, clamps it into the range, adds delta (clamped again)
@@ -36,8 +33,6 @@ protected:
 
 private:
     QLineEdit* buddy_;
-    QToolButton* up_;
-    QToolButton* down_;
     int min_;
     int max_;
 };

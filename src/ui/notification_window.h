@@ -54,9 +54,6 @@ enum NavigateCode : int {
     kNavToggleMark = 6,
 };
 
-inline constexpr int kTimerAutoClose = 10;  // minute tick
-inline constexpr int kTimerHangupCountdown = 11;  // second tick
-
 class NotificationWindow : public QDialog {
     Q_OBJECT
 public:
