@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
-#include <filesystem>
 #include <functional>
 
 #include "core/command_ids.h"
 #include "platform/dialog_template.h"
 #include "state/cp1252.h"
 #include "state/ini_file.h"
+#include "support/temp_dir.h"
 #include "ui/fake_desktop.h"
 #include "ui/notification_templates.h"
 
@@ -26,9 +26,7 @@ namespace {
 class NotificationWindowTest : public testing::Test {
 protected:
     NotificationWindowTest() {
-        char dir[] = "/tmp/melder-ui-XXXXXX";
-        dir_ = mkdtemp(dir);
-        ini_ = std::make_unique<IniFile>(dir_ + "/melder.ini");
+        ini_ = std::make_unique<IniFile>(dir_.File("melder.ini"));
         settings_.action.DialogReadHeader = 1;
         settings_.action.DialogTimeout = 2;
         settings_.action.MailPreview = 1;
@@ -43,11 +41,6 @@ protected:
             settings_, state_, instance_, list_, *ini_, desktop_, [this](int c) { posted_.push_back(c); },
             [this] { ++disconnects_; }, nullptr, nullptr, [this](int id) { help_.push_back(id); }});
     }
-    ~NotificationWindowTest() override {
-        window_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
     MailHeaderRecord* Add(std::optional<std::string> sender, std::string subject, int32_t date, int32_t size) {
         MailHeaderRecord* r = list_.CreateMailRecord();
         r->sender = std::move(sender);
@@ -82,7 +75,7 @@ protected:
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, 4));
     }
 
-    std::string dir_;
+    test::TempDir dir_;
     std::unique_ptr<IniFile> ini_;
     Settings settings_;
     AppState state_;
