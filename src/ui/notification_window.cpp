@@ -205,7 +205,8 @@ void NotificationWindow::Layout() {
     if (QWidget* text = anchors_.headerText)
         text->resize(std::max(0, list_->width() - kHeaderTextShorter), text->height());
     if (QWidget* hangup = anchors_.hangup) hangup->move(anchors_.hangupLeft, client.height() - anchors_.hangupBottom);
-    for (const Anchors::Corner& c : anchors_.corners) c.widget->move(client.width() - c.right, client.height() - c.bottom);
+    for (const Anchors::Corner& c : anchors_.corners)
+        c.widget->move(client.width() - c.right, client.height() - c.bottom);
     update();
 }
 
