@@ -16,19 +16,16 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "state/cp1252.h"
+#include "platform/text_qt.h"
 
 namespace melder {
 namespace {
 
 const char* kIdProperty = "melderControlId";
 const char* kHelpProperty = "melderHelpId";
-const char* kRectProperty = "melderTemplateRect";
-
-QString Text(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
 
 QWidget* MakeControl(QDialog* dialog, const ControlTemplate& c) {
-    const QString text = Text(c.text);
+    const QString text = ToQt(c.text);
     switch (c.kind) {
     case ControlKind::Static: {
         auto* l = new QLabel(dialog);
@@ -129,8 +126,8 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& t, const std::string& in
     dialog->setFont(font);
     const DialogUnits du(font);
 
-    QString caption = Text(t.caption);
-    if (!instanceName.empty()) caption = QStringLiteral("%1 [%2]").arg(caption, Text(instanceName));
+    QString caption = ToQt(t.caption);
+    if (!instanceName.empty()) caption = QStringLiteral("%1 [%2]").arg(caption, ToQt(instanceName));
     dialog->setWindowTitle(caption);
 
     Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -139,11 +136,9 @@ void BuildDialog(QDialog* dialog, const DialogTemplate& t, const std::string& in
 
     for (const ControlTemplate& c : t.controls) {
         QWidget* w = MakeControl(dialog, c);
-        const QRect r = du.Map(c.x, c.y, c.w, c.h);
-        w->setGeometry(r);
+        w->setGeometry(du.Map(c.x, c.y, c.w, c.h));
         w->setProperty(kIdProperty, c.id);
         w->setProperty(kHelpProperty, c.helpId);
-        w->setProperty(kRectProperty, r);
         if (c.id >= 0) w->setObjectName(QStringLiteral("ctl_%1").arg(c.id));
         if (c.style & kDisabled) w->setEnabled(false);
         if (c.style & kHidden) w->hide();
@@ -175,11 +170,6 @@ int ControlId(const QWidget* control) {
 int ControlHelpId(const QWidget* control) {
     const QVariant v = control ? control->property(kHelpProperty) : QVariant();
     return v.isValid() ? v.toInt() : 0;
-}
-
-QRect ControlTemplateRect(const QWidget* control) {
-    const QVariant v = control ? control->property(kRectProperty) : QVariant();
-    return v.isValid() ? v.toRect() : QRect();
 }
 
 }  // namespace melder

@@ -94,7 +94,5 @@ T* ControlAs(const QWidget* dialog, int id) {
 // Id and help id that BuildDialog stored on a control (-1 / 0 when none).
 int ControlId(const QWidget* control);
 int ControlHelpId(const QWidget* control);
-// The rectangle (pixels) the template gave the control.
-QRect ControlTemplateRect(const QWidget* control);
 
 }  // namespace melder

@@ -19,6 +19,8 @@ const char* const kDialogHelpProperty = "melderDialogHelpId";
 
 int DialogHelpId(const QWidget* dialog) { return dialog->property(kDialogHelpProperty).toInt(); }
 
+void SetDialogHelpId(QWidget* dialog, int dialogHelpId) { dialog->setProperty(kDialogHelpProperty, dialogHelpId); }
+
 // Catches the what's-this request that no control answered (ours have no
 // what's-this text) once it has bubbled up to the dialog.
 class WhatsThisFilter : public QObject {
@@ -75,10 +77,6 @@ int HelpIdFor(const QWidget* dialog, const QWidget* widget, int dialogHelpId) {
         if (const int id = ControlHelpId(w)) return id;
     }
     return dialogHelpId;
-}
-
-void SetDialogHelpId(QWidget* dialog, int dialogHelpId) {
-    dialog->setProperty(kDialogHelpProperty, dialogHelpId);
 }
 
 void InstallContextHelp(QWidget* dialog, int dialogHelpId) {

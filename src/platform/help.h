@@ -26,9 +26,7 @@ inline bool ShowHelpContents() { return ShowHelp(0); }
 // the control that holds it, else dialogHelpId.
 int HelpIdFor(const QWidget* dialog, const QWidget* widget, int dialogHelpId);
 
-// F1, Shift+F1 and the title bar's help button for dialog. The id may be
-// changed later with SetDialogHelpId.
+// F1, Shift+F1 and the title bar's help button for dialog.
 void InstallContextHelp(QWidget* dialog, int dialogHelpId);
-void SetDialogHelpId(QWidget* dialog, int dialogHelpId);
 
 }  // namespace melder

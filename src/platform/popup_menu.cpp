@@ -6,15 +6,11 @@
 #include <QMenu>
 #include <map>
 
-#include "state/cp1252.h"
+#include "platform/text_qt.h"
 
 namespace melder {
 
 namespace {
-
-QString FromCp1252(const std::string& text) {
-    return QString::fromStdString(Cp1252ToUtf8(text));
-}
 
 // Help for the highlighted item: F1 while the menu is open.
 class HelpKeyFilter : public QObject {
@@ -59,7 +55,7 @@ struct PopupMenu::Impl {
 PopupMenu::PopupMenu(const std::vector<std::pair<int, std::string>>& items)
     : menu_(std::make_unique<QMenu>()), impl_(std::make_unique<Impl>()) {
     for (const auto& [id, text] : items) {
-        QAction* action = id == 0 ? menu_->addSeparator() : menu_->addAction(FromCp1252(text));
+        QAction* action = id == 0 ? menu_->addSeparator() : menu_->addAction(ToQt(text));
         impl_->items.emplace_back(id, action);
         if (id != 0) {
             impl_->byId[id] = action;
@@ -81,15 +77,13 @@ std::vector<int> PopupMenu::Ids() const {
     return ids;
 }
 
-bool PopupMenu::Has(int id) const { return impl_->Find(id) != nullptr; }
-
 void PopupMenu::SetText(int id, const std::string& text) {
-    if (QAction* a = impl_->Find(id)) a->setText(FromCp1252(text));
+    if (QAction* a = impl_->Find(id)) a->setText(ToQt(text));
 }
 
 std::string PopupMenu::Text(int id) const {
     QAction* a = impl_->Find(id);
-    return a ? Utf8ToCp1252(a->text().toStdString()) : std::string();
+    return a ? FromQt(a->text()) : std::string();
 }
 
 void PopupMenu::SetEnabled(int id, bool enabled) {

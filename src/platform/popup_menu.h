@@ -21,7 +21,6 @@ public:
     PopupMenu& operator=(const PopupMenu&) = delete;
 
     std::vector<int> Ids() const;  // display order, 0 for separators
-    bool Has(int id) const;
 
     void SetText(int id, const std::string& text);
     std::string Text(int id) const;

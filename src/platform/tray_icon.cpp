@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/popup_menu.h"
+#include "platform/text_qt.h"
 #include "state/cp1252.h"
 
 namespace melder {
@@ -124,7 +125,7 @@ private:
 
     void Set(int iconId, const QIcon& picture, const std::string* tooltip) {
         if (iconId != 0) icon_.setIcon(picture);
-        if (tooltip) icon_.setToolTip(QString::fromStdString(Cp1252ToUtf8(*tooltip)));
+        if (tooltip) icon_.setToolTip(ToQt(*tooltip));
     }
 
     QIcon Load(int iconId) {

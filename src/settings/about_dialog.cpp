@@ -9,6 +9,7 @@
 
 #include "core/messages/messages.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 #include "settings/templates.h"
 
@@ -128,12 +129,7 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void AboutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (env_.bringToForeground) {
-        env_.bringToForeground(this);
-    } else {
-        raise();
-        activateWindow();
-    }
+    ShowInFront(env_, this);
 }
 
 }  // namespace melder

@@ -21,8 +21,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text_qt.h"
 #include "settings/field_text.h"
-#include "state/cp1252.h"
+#include "settings/settings_env.h"
 
 static void InitSettingsImages() { Q_INIT_RESOURCE(settings_images); }
 
@@ -97,34 +98,25 @@ private:
 
 }  // namespace
 
-QString ToQt(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
-
-std::string FromQt(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
-
 UpDown::UpDown(QLineEdit* buddy, int minimum, int maximum, QWidget* parent)
     : QWidget(parent), buddy_(buddy), min_(minimum), max_(maximum) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    up_ = new QToolButton(this);
-    down_ = new QToolButton(this);
-    for (QToolButton* b : {up_, down_}) {
+    auto* up = new QToolButton(this);
+    auto* down = new QToolButton(this);
+    for (QToolButton* b : {up, down}) {
         b->setAutoRepeat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         b->setMinimumSize(1, 1);
         layout->addWidget(b);
     }
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
-    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    connect(up, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
     buddy_->installEventFilter(this);
-}
-
-void UpDown::SetRange(int minimum, int maximum) {
-    min_ = minimum;
-    max_ = std::max(minimum, maximum);
 }
 
 void UpDown::Step(int delta) {
@@ -224,6 +216,15 @@ void FitComboHeights(QDialog* dialog) {
     for (QComboBox* combo : dialog->findChildren<QComboBox*>(Qt::FindDirectChildrenOnly)) {
         const QRect r = combo->geometry();
         combo->setGeometry(r.x(), r.y(), r.width(), combo->sizeHint().height());
+    }
+}
+
+void ShowInFront(const SettingsEnv& env, QWidget* dialog) {
+    if (env.bringToForeground) {
+        env.bringToForeground(dialog);
+    } else {
+        dialog->raise();
+        dialog->activateWindow();
     }
 }
 

@@ -1,22 +1,18 @@
 #pragma once
-// Pieces shared by the settings dialogs: text conversion at the Qt
-// boundary, the up-down control bound to an edit field, mnemonics of labels
-// and group frames, and the pictures by resource id.
+// Pieces shared by the settings dialogs: the up-down control bound to an
+// edit field, mnemonics of labels and group frames, bringing a shown
+// dialog to the front, and the pictures by resource id.
 #include <QPixmap>
-#include <QString>
 #include <QWidget>
-#include <string>
 
 #include "platform/dialog_template.h"
 
 class QDialog;
 class QLineEdit;
-class QToolButton;
 
 namespace melder {
 
-QString ToQt(const std::string& cp1252);
-std::string FromQt(const QString& text);
+struct SettingsEnv;
 
 // An up-down control: two arrow buttons that step the number in its buddy
 // edit within a range, as an integer without separators; the Up and Down
@@ -26,8 +22,6 @@ class UpDown : public QWidget {
 public:
     UpDown(QLineEdit* buddy, int minimum, int maximum, QWidget* parent);
 
-    void SetRange(int minimum, int maximum);
-    int Minimum() const { return min_; }
     int Maximum() const { return max_; }
     QLineEdit* Buddy() const { return buddy_; }
     // Reads the buddy, clamps it into the range, adds delta (clamped again)
@@ -39,8 +33,6 @@ protected:
 
 private:
     QLineEdit* buddy_;
-    QToolButton* up_;
-    QToolButton* down_;
     int min_;
     int max_;
 };
@@ -66,6 +58,10 @@ void ConnectMnemonics(QDialog* dialog, const DialogTemplate& t);
 // Drop-down lists get the height of their closed box; the template's
 // height counts the opened list.
 void FitComboHeights(QDialog* dialog);
+
+// For a dialog's show event: brings the dialog to the front with the
+// program's hook, else raises and activates it as Qt can.
+void ShowInFront(const SettingsEnv& env, QWidget* dialog);
 
 // The program's icon (resource 106) on a dialog's title bar.
 void SetProgramIcon(QWidget* dialog);

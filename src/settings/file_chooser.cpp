@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "core/messages/messages.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 
 namespace melder {

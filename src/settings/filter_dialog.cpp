@@ -8,6 +8,7 @@
 
 #include "core/messages/messages.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 #include "settings/templates.h"
 #include "state/cp1252.h"
@@ -64,9 +65,24 @@ void FilterDialog::EnforceLimit() {
     if (limiting_) return;
     const LineEnd lineEnd = TextOf(shown_).lineEnd;
     QString text = edit_->toPlainText();
-    if (FromEditText(FromQt(text), lineEnd).size() <= kFilterTextMax) return;
+    const auto fits = [&](qsizetype length) {
+        return FromEditText(FromQt(text.first(length)), lineEnd).size() <= kFilterTextMax;
+    };
+    if (fits(text.size())) return;
     limiting_ = true;
-    while (!text.isEmpty() && FromEditText(FromQt(text), lineEnd).size() > kFilterTextMax) text.chop(1);
+    // The longest prefix that fits. Its size in the file grows with its
+    // length, so a binary search finds it: the empty prefix fits, the
+    // whole text does not.
+    qsizetype fitting = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fitting > 1) {
+        const qsizetype middle = fitting + (tooLong - fitting) / 2;
+        if (fits(middle))
+            fitting = middle;
+        else
+            tooLong = middle;
+    }
+    text.truncate(fitting);
     const int position = std::min(edit_->textCursor().position(), static_cast<int>(text.size()));
     edit_->setPlainText(text);
     QTextCursor cursor = edit_->textCursor();
@@ -100,12 +116,7 @@ void FilterDialog::reject() { done(0); }
 
 void FilterDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (env_.bringToForeground) {
-        env_.bringToForeground(this);
-    } else {
-        raise();
-        activateWindow();
-    }
+    ShowInFront(env_, this);
 }
 
 }  // namespace melder

@@ -10,6 +10,7 @@
 #include "core/command_ids.h"
 #include "core/messages/messages.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 #include "settings/field_text.h"
 #include "settings/file_chooser.h"
@@ -352,12 +353,7 @@ void PropertiesDialog::reject() {
 
 void PropertiesDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (env_.bringToForeground) {
-        env_.bringToForeground(this);
-    } else {
-        raise();
-        activateWindow();
-    }
+    ShowInFront(env_, this);
 }
 
 void PropertiesDialog::Finish(int result) {

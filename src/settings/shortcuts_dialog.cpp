@@ -5,6 +5,7 @@
 
 #include "core/messages/messages.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "settings/dialog_support.h"
 #include "settings/key_table.h"
 #include "settings/templates.h"

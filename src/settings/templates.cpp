@@ -15,10 +15,12 @@ DialogTemplate Convert(DialogTemplate t) {
     return t;
 }
 
-DialogTemplate MakeProperties() {
+}  // namespace
+
+const DialogTemplate& PropertiesTemplate() {
     // The up-down controls (1035, 1036, 1037) are placeholders here; the
     // dialog puts an up-down into each and docks it to its edit field.
-    return Convert({101, "Melder - Eigenschaften", 244, 273, false, true, {
+    static const DialogTemplate t = Convert({101, "Melder - Eigenschaften", 244, 273, false, true, {
         {-1, K::GroupBox, "Mail - Konfiguration", 7, 3, 229, 111},
         {-1, K::Static, "&Mail-Server", 15, 15, 36, 8},
         {1000, K::Edit, "", 73, 13, 120, 12, kStyleNone, 76},
@@ -67,11 +69,12 @@ DialogTemplate MakeProperties() {
         {1, K::DefaultButton, "OK", 150, 256, 42, 14, kStyleNone, 98},
         {2, K::Button, "Abbrechen", 194, 256, 42, 14, kStyleNone, 98},
     }});
+    return t;
 }
 
-DialogTemplate MakeAbout() {
+const DialogTemplate& AboutTemplate() {
     // The caption is replaced by the version text when the dialog opens.
-    return Convert({111, "Info zu Melder", 208, 174, false, true, {
+    static const DialogTemplate t = Convert({111, "Info zu Melder", 208, 174, false, true, {
         {-1, K::Picture, "", 23, 7, 53, 52},   // logo (picture 138)
         {-1, K::Picture, "", 96, 18, 67, 17},  // program name (picture 139)
         {-1, K::Static, "POP3-Postmelder", 89, 43, 82, 8, kCenter},
@@ -84,10 +87,11 @@ DialogTemplate MakeAbout() {
         {1126, K::Picture, "", 62, 130, 83, 7},  // home page link (picture 142)
         {1, K::DefaultButton, "OK", 78, 153, 50, 14},
     }});
+    return t;
 }
 
-DialogTemplate MakeFilter() {
-    return Convert({124, "Melder - Filtereinstellungen", 220, 182, false, true, {
+const DialogTemplate& FilterTemplate() {
+    static const DialogTemplate t = Convert({124, "Melder - Filtereinstellungen", 220, 182, false, true, {
         {-1, K::Static, "Filtereinstellungen anzeigen für:", 7, 8, 112, 8},
         {1030, K::RadioButton, "&Absender", 122, 7, 44, 10, kGroupStart},
         {1031, K::RadioButton, "&Betreff", 170, 7, 44, 10},
@@ -96,10 +100,11 @@ DialogTemplate MakeFilter() {
         {1, K::DefaultButton, "OK", 109, 162, 50, 14},
         {2, K::Button, "Abbrechen", 163, 162, 50, 14},
     }});
+    return t;
 }
 
-DialogTemplate MakeShortcuts() {
-    return Convert({133, "Melder - Shortcuts", 190, 158, false, true, {
+const DialogTemplate& ShortcutsTemplate() {
+    static const DialogTemplate t = Convert({133, "Melder - Shortcuts", 190, 158, false, true, {
         {-1, K::GroupBox, "&Postüberprüfung", 7, 3, 176, 39},
         {-1, K::Static, "Startet sofort eine Postüberprüfung.", 14, 14, 162, 8},
         {1110, K::ComboBox, "", 14, 24, 110, 80, kStyleNone, 128},
@@ -113,24 +118,6 @@ DialogTemplate MakeShortcuts() {
         {1, K::DefaultButton, "OK", 79, 139, 50, 14},
         {2, K::Button, "Abbrechen", 133, 139, 50, 14},
     }});
-}
-
-}  // namespace
-
-const DialogTemplate& PropertiesTemplate() {
-    static const DialogTemplate t = MakeProperties();
-    return t;
-}
-const DialogTemplate& AboutTemplate() {
-    static const DialogTemplate t = MakeAbout();
-    return t;
-}
-const DialogTemplate& FilterTemplate() {
-    static const DialogTemplate t = MakeFilter();
-    return t;
-}
-const DialogTemplate& ShortcutsTemplate() {
-    static const DialogTemplate t = MakeShortcuts();
     return t;
 }
 

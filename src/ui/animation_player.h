@@ -22,8 +22,6 @@ public:
     // file is missing or not a clip we can play.
     bool Open(const std::string& path);
     void Stop();
-    bool playing() const { return timer_.isActive(); }
-    size_t frameIndex() const { return frame_; }
 
 private:
     void ShowFrame();

@@ -22,6 +22,14 @@ uint16_t Le16(const std::string& b, size_t at) {
 }
 bool IsFourCc(const std::string& b, size_t at, const char* cc) { return b.compare(at, 4, cc, 4) == 0; }
 
+// An opaque pixel 0xFFRRGGBB.
+uint32_t Opaque(uint32_t red, uint32_t green, uint32_t blue) { return 0xFF000000u | red << 16 | green << 8 | blue; }
+// The pixel of three bytes blue, green, red, as bitmap palettes and
+// 24- and 32-bit pixels store them.
+uint32_t FromBgr(const std::string& b, size_t at) {
+    return Opaque(static_cast<uint8_t>(b[at + 2]), static_cast<uint8_t>(b[at + 1]), static_cast<uint8_t>(b[at]));
+}
+
 struct Span {
     size_t begin;
     size_t end;
@@ -128,9 +136,7 @@ struct Parser {
             palette.assign(size_t{1} << bitCount, 0xFF000000u);
             for (size_t i = 0; i < colours && i < palette.size(); ++i) {
                 const size_t at = data.begin + headerSize + i * 4;
-                palette[i] = 0xFF000000u | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-                             static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-                             static_cast<uint8_t>(b[at]);
+                palette[i] = FromBgr(b, at);
             }
         }
         haveFormat = true;
@@ -264,9 +270,8 @@ void AviDecoder::ApplyPaletteChange(const AviClip::Chunk& chunk) {
     if (count == 0) count = 256;
     for (size_t i = 0; i < count && 4 + i * 4 + 4 <= chunk.size && first + i < palette_.size(); ++i) {
         const size_t at = chunk.offset + 4 + i * 4;  // PALETTEENTRY: red, green, blue, flags
-        palette_[first + i] = 0xFF000000u | static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 16 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-                              static_cast<uint8_t>(b[at + 2]);
+        palette_[first + i] =
+            Opaque(static_cast<uint8_t>(b[at]), static_cast<uint8_t>(b[at + 1]), static_cast<uint8_t>(b[at + 2]));
     }
 }
 
@@ -299,14 +304,12 @@ void AviDecoder::DecodeRgb(const AviClip::Chunk& chunk) {
             case 16: {
                 const uint16_t v = Le16(b, src + static_cast<size_t>(x) * 2);
                 const uint32_t r5 = (v >> 10) & 31, g5 = (v >> 5) & 31, b5 = v & 31;
-                pixels_[out] = 0xFF000000u | ((r5 << 3 | r5 >> 2) << 16) | ((g5 << 3 | g5 >> 2) << 8) | (b5 << 3 | b5 >> 2);
+                pixels_[out] = Opaque(r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, b5 << 3 | b5 >> 2);
                 break;
             }
             default: {
                 const size_t at = src + static_cast<size_t>(x) * (bpp / 8);
-                pixels_[out] = 0xFF000000u | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-                               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-                               static_cast<uint8_t>(b[at]);
+                pixels_[out] = FromBgr(b, at);
             }
             }
         }

@@ -8,8 +8,8 @@
 #include "core/messages/messages.h"
 #include "platform/dialog_template.h"
 #include "platform/help.h"
+#include "platform/text_qt.h"
 #include "pop3/pop3_login.h"
-#include "state/cp1252.h"
 
 namespace melder {
 
@@ -41,9 +41,6 @@ const DialogTemplate& LoginTemplate() {
     };
     return t;
 }
-
-QString ToQt(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
-std::string FromQt(const QString& text) { return Utf8ToCp1252(text.left(kFieldMax).toStdString()); }
 
 }  // namespace
 
@@ -104,8 +101,8 @@ void LoginDialog::SetControlsEnabled(bool enabled) {
 
 void LoginDialog::OnOk() {
     if (busy_ || user_->text().isEmpty() || pass_->text().isEmpty()) return;
-    const std::string user = FromQt(user_->text());
-    const std::string pass = FromQt(pass_->text());
+    const std::string user = FromQt(user_->text().left(kFieldMax));
+    const std::string pass = FromQt(pass_->text().left(kFieldMax));
     SetControlsEnabled(false);
     busy_ = true;
     const int result = Pop3Login(ctx_, user, pass);

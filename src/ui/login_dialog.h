@@ -32,9 +32,6 @@ public:
     // ctx.connection), else 0.
     int Run();
 
-    // True while the login runs; the dialog cannot be closed then.
-    bool busy() const { return busy_; }
-
     void reject() override;
 
 private:

@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kTitleMax = 199;
 constexpr size_t kLogTitleMax = 99;
 constexpr size_t kErrorTextMax = 259;
-constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
 
 void Log(const std::string& text) { WriteLogLine('I', text); }
 
@@ -54,7 +53,7 @@ MailProgramService::MailProgramService(MailProgramContext context) : ctx_(std::m
     }
 }
 
-int MailProgramService::LaunchMailProgram(const std::string& commandLine, int /*showState*/) {
+int MailProgramService::LaunchMailProgram(const std::string& commandLine) {
     Log("Starting mailer <" + commandLine + ">");
     ctx_.state.mailerWindow = 0;
     long pid = 0;
@@ -119,7 +118,7 @@ void MailProgramService::ActivateMailer() {
         if (!hidden) start = !ctx_.desktop.Activate(w);
     }
     int error = 0;
-    if (start) error = LaunchMailProgram(mail, kShowNormal);
+    if (start) error = LaunchMailProgram(mail);
 
     if (error != 0) {
         st.countdown = savedCountdown;

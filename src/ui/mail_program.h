@@ -39,7 +39,7 @@ public:
     explicit MailProgramService(MailProgramContext context);
 
     // 0 on success, else the system error code.
-    int LaunchMailProgram(const std::string& commandLine, int showState);
+    int LaunchMailProgram(const std::string& commandLine);
     // Sets the mail program window from `MailTitle` when it is unknown or
     // gone; true when the mail program runs (the "mail program active" test).
     bool FindMailerWindow() override;

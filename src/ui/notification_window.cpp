@@ -19,8 +19,9 @@
 #include "core/messages/messages.h"
 #include "platform/desktop_windows.h"
 #include "platform/dialog_template.h"
+#include "platform/help.h"
 #include "platform/screen_saver.h"
-#include "state/cp1252.h"
+#include "platform/text_qt.h"
 #include "state/ini_file.h"
 #include "ui/animation_player.h"
 #include "ui/notification_templates.h"
@@ -34,14 +35,15 @@ constexpr size_t kSavedCaptionMax = 199;
 constexpr size_t kSavedLabelMax = 29;
 constexpr int kHeaderTextShorter = 180;
 
-QString Qt1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string To1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
-
 MailHeaderRecord* RecordOf(const QTreeWidgetItem* item) {
     return item ? reinterpret_cast<MailHeaderRecord*>(item->data(0, kRecordRole).value<quintptr>()) : nullptr;
 }
 
-QString Cell(const std::optional<std::string>& text) { return text ? Qt1252(*text) : QString(); }
+QString Cell(const std::optional<std::string>& text) { return text ? ToQt(*text) : QString(); }
+
+QScreen* ScreenOf(const QWidget* window) {
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
 
 }  // namespace
 
@@ -82,9 +84,8 @@ void NotificationWindow::Create() {
     previousRowCount_ = 0;
     ctx_.state.notificationWindow = this;
 
+    // BuildDialog made the template's size the smallest one.
     list_ = ControlAs<QTreeWidget>(this, kCtlList);
-    creationSize_ = size();
-    setMinimumSize(creationSize_);
     CaptureAnchors();
 
     if (s.action.DialogSavePosition == 1) {
@@ -96,7 +97,7 @@ void NotificationWindow::Create() {
         const int w = static_cast<uint16_t>(s.header.DlgWidth);
         const int h = static_cast<uint16_t>(s.header.DlgHeight);
         if (w > 0 && h != 0) {
-            resize(std::max(w, creationSize_.width()), std::max(h, creationSize_.height()));
+            resize(std::max(w, minimumWidth()), std::max(h, minimumHeight()));
             Layout();
         }
         if (s.action.DialogSavePosition == 0) CentreOnScreen(true);
@@ -131,7 +132,6 @@ void NotificationWindow::Create() {
         connect(list_->header(), &QHeaderView::sectionClicked, this, &NotificationWindow::OnHeaderClicked);
         connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnPreview(); });
         connect(list_, &QTreeWidget::itemSelectionChanged, this, &NotificationWindow::UpdateListButtons);
-        connect(list_, &QTreeWidget::currentItemChanged, this, &NotificationWindow::UpdateListButtons);
         list_->viewport()->installEventFilter(this);
     }
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->installEventFilter(this);
@@ -184,13 +184,15 @@ void NotificationWindow::CaptureAnchors() {
         anchors_.listRight = client.width() - (r.x() + r.width());
         anchors_.listBottom = client.height() - (r.y() + r.height());
     }
+    anchors_.headerText = Control(this, kCtlHeaderText);
     if (QWidget* hangup = Control(this, kCtlHangup)) {
+        anchors_.hangup = hangup;
         anchors_.hangupLeft = hangup->x();
         anchors_.hangupBottom = client.height() - hangup->y();
     }
     for (int id : {kCtlPreview, kCtlDelete, kCtlStartMailer, kCtlClose, kCtlAutoSize}) {
         if (QWidget* w = Control(this, id))
-            anchors_.corners.push_back({id, client.width() - w->x(), client.height() - w->y()});
+            anchors_.corners.push_back({w, client.width() - w->x(), client.height() - w->y()});
     }
 }
 
@@ -200,16 +202,16 @@ void NotificationWindow::Layout() {
     const int listW = client.width() - anchors_.listTopLeft.x() - anchors_.listRight;
     const int listH = client.height() - anchors_.listTopLeft.y() - anchors_.listBottom;
     list_->setGeometry(anchors_.listTopLeft.x(), anchors_.listTopLeft.y(), std::max(0, listW), std::max(0, listH));
-    if (QWidget* text = Control(this, kCtlHeaderText))
+    if (QWidget* text = anchors_.headerText)
         text->resize(std::max(0, list_->width() - kHeaderTextShorter), text->height());
-    if (QWidget* hangup = Control(this, kCtlHangup)) hangup->move(anchors_.hangupLeft, client.height() - anchors_.hangupBottom);
+    if (QWidget* hangup = anchors_.hangup) hangup->move(anchors_.hangupLeft, client.height() - anchors_.hangupBottom);
     for (const Anchors::Corner& c : anchors_.corners)
-        if (QWidget* w = Control(this, c.id)) w->move(client.width() - c.right, client.height() - c.bottom);
+        c.widget->move(client.width() - c.right, client.height() - c.bottom);
     update();
 }
 
 void NotificationWindow::CentreOnScreen(bool clamp) {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = ScreenOf(this);
     if (!screen) return;
     const QRect g = screen->geometry();
     int left = (g.width() - width()) / 2;
@@ -277,13 +279,13 @@ void NotificationWindow::refresh(int firstFill) {
     } else {
         QString caption = QStringLiteral("Melder");
         if (!ctx_.instance.instanceName.empty())
-            caption = QStringLiteral("%1 [%2]").arg(caption, Qt1252(ctx_.instance.instanceName));
+            caption = QStringLiteral("%1 [%2]").arg(caption, ToQt(ctx_.instance.instanceName));
         setWindowTitle(caption);
         text = LoadString(256, count == 0 ? 26 : 43);
         autoCloseTimer_.stop();
         autoClose_ = 0;
     }
-    if (auto* label = ControlAs<QLabel>(this, kCtlHeaderText)) label->setText(Qt1252(text));
+    if (auto* label = ControlAs<QLabel>(this, kCtlHeaderText)) label->setText(ToQt(text));
 
     // 6. The rows.
     if (s.action.DialogReadHeader == 1 && list_) FillRows(firstFill);
@@ -306,7 +308,7 @@ void NotificationWindow::FillRows(int firstFill) {
         const int ids[4] = {14, 16, 15, 49};
         const int widths[4] = {h.Col1Width, h.Col3Width, h.Col2Width, h.Col4Width};
         for (int c = 0; c < 4; ++c) {
-            header->setText(c, Qt1252(StringText(ids[c])));
+            header->setText(c, ToQt(StringText(ids[c])));
             header->setTextAlignment(c, (c == 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
             list_->setColumnWidth(c, ListColumnWidth(widths[c]));
         }
@@ -344,7 +346,7 @@ void NotificationWindow::SortRows() {
     }
     QCollator& collator = *collator_;
     const TextCompare text = [&collator](const std::string& a, const std::string& b) {
-        return collator.compare(Qt1252(a), Qt1252(b));
+        return collator.compare(ToQt(a), ToQt(b));
     };
     QTreeWidgetItem* current = list_->currentItem();
     std::vector<QTreeWidgetItem*> items;
@@ -373,7 +375,7 @@ void NotificationWindow::FitColumns() {
         list_->setColumnWidth(1, ListColumnWidth(h.Col3Width));
         list_->setColumnWidth(2, ListColumnWidth(h.Col2Width));
         list_->setColumnWidth(3, ListColumnWidth(h.Col4Width));
-        const int w = h.DlgWidth > 0 ? std::max<int>(h.DlgWidth, minimumWidth()) : creationSize_.width();
+        const int w = std::max<int>(h.DlgWidth, minimumWidth());
         resize(w, height());
         Layout();
         if (s.action.DialogSavePosition == 0) CentreOnScreen(true);
@@ -383,24 +385,23 @@ void NotificationWindow::FitColumns() {
     FitInput in;
     in.col0 = list_->columnWidth(0);
     in.col1 = list_->columnWidth(1);
-    in.senderWidth = fm.horizontalAdvance(Qt1252(StringText(14)));
-    in.subjectWidth = fm.horizontalAdvance(Qt1252(StringText(16)));
+    in.senderWidth = fm.horizontalAdvance(ToQt(StringText(14)));
+    in.subjectWidth = fm.horizontalAdvance(ToQt(StringText(16)));
     for (MailHeaderRecord* r : RowRecords()) {
-        if (r->sender) in.senderWidth = std::max(in.senderWidth, fm.horizontalAdvance(Qt1252(*r->sender)));
-        if (r->subject) in.subjectWidth = std::max(in.subjectWidth, fm.horizontalAdvance(Qt1252(*r->subject)));
+        if (r->sender) in.senderWidth = std::max(in.senderWidth, fm.horizontalAdvance(ToQt(*r->sender)));
+        if (r->subject) in.subjectWidth = std::max(in.subjectWidth, fm.horizontalAdvance(ToQt(*r->subject)));
     }
     in.listWidth = list_->width();
     in.listLeft = anchors_.listTopLeft.x();
     in.listRight = anchors_.listRight;
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect g = screen ? screen->geometry() : QRect(0, 0, 800, 600);
-    in.screenWidth = g.width();
+    QScreen* screen = ScreenOf(this);
+    in.screenWidth = screen ? screen->geometry().width() : 800;
     const FitResult out = FitSenderSubject(in);
     list_->setColumnWidth(0, ListColumnWidth(out.col0));
     list_->setColumnWidth(1, ListColumnWidth(out.col1));
     if (!out.resizeWindow) return;
     resize(std::max(out.windowWidth, minimumWidth()), height());
-    if (s.action.DialogSavePosition != 1) move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    if (s.action.DialogSavePosition != 1) CentreOnScreen(false);
     Layout();
 }
 
@@ -446,13 +447,8 @@ quintptr NotificationWindow::navigate(int code) {
     case kNavPeekPrevious:
         return word(above);
     case kNavToggleMark:
-        if (focused->isSelected()) {
-            focused->setSelected(false);
-            list_->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
-        } else {
-            focused->setSelected(true);
-            list_->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
-        }
+        focused->setSelected(!focused->isSelected());
+        list_->setCurrentItem(focused, 0, QItemSelectionModel::NoUpdate);
         list_->scrollToItem(focused);
         return word(focused);
     default:
@@ -476,7 +472,7 @@ void NotificationWindow::TickHangup() {
     auto* button = ControlAs<QPushButton>(this, kCtlHangup);
     if (hangup_ > 0) {
         if (button)
-            button->setText(Qt1252(HangupButtonLabel(To1252(savedHangupLabel_), hangup_, StringText(22), StringText(21))));
+            button->setText(ToQt(HangupButtonLabel(FromQt(savedHangupLabel_), hangup_, StringText(22), StringText(21))));
         return;
     }
     hangupTimer_.stop();
@@ -530,7 +526,6 @@ void NotificationWindow::OnHangup() {
     }
     Acknowledge();
     if (autoClose_ != 0) return;
-    autoCloseTimer_.stop();
     EndDialog(1);
 }
 
@@ -587,8 +582,6 @@ void NotificationWindow::CloseWindow(bool fromControl) {
     // The line is left up; its countdown ends with the window.
     if (hangup_ > 0) ctx_.state.selfDialed = 0;
     if (fromControl) Acknowledge();
-    autoCloseTimer_.stop();
-    hangupTimer_.stop();
     EndDialog(1);
 }
 
@@ -647,11 +640,7 @@ void NotificationWindow::resizeEvent(QResizeEvent* event) {
 
 int NotificationWindow::HelpIdOf(QWidget* widget) const {
     if (ctx_.settings.action.DialogReadHeader != 1) return kHelpNoHeaders;
-    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
-        const int id = ControlHelpId(w);
-        if (id != 0) return id;
-    }
-    return kHelpDialog;
+    return HelpIdFor(this, widget, kHelpDialog);
 }
 
 void NotificationWindow::ShowHelpFor(QWidget* widget) {
@@ -681,7 +670,6 @@ bool NotificationWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) Acknowledge();
-            QTimer::singleShot(0, this, &NotificationWindow::UpdateListButtons);
             break;
         }
         default:

@@ -54,9 +54,6 @@ enum NavigateCode : int {
     kNavToggleMark = 6,
 };
 
-inline constexpr int kTimerAutoClose = 10;  // minute tick
-inline constexpr int kTimerHangupCountdown = 11;  // second tick
-
 class NotificationWindow : public QDialog {
     Q_OBJECT
 public:
@@ -116,12 +113,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The controls that move with the frame, found once.
     struct Anchors {
         QPoint listTopLeft;
         int listRight = 0, listBottom = 0;  // distances from the right/bottom edges
+        QWidget* headerText = nullptr;      // as wide as the list, less a margin
+        QWidget* hangup = nullptr;          // kept at its distance from bottom-left
         int hangupLeft = 0, hangupBottom = 0;
         struct Corner {
-            int id, right, bottom;
+            QWidget* widget;
+            int right, bottom;
         };
         std::vector<Corner> corners;  // kept at their distance from bottom-right
     };
@@ -159,7 +160,6 @@ private:
     std::unique_ptr<QCollator> collator_;
     QString savedCaption_;
     QString savedHangupLabel_;
-    QSize creationSize_;
     Anchors anchors_;
     int previousRowCount_ = 0;
     int autoClose_ = 0;

@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/text_qt.h"
 #include "state/cp1252.h"
 
 namespace melder {
 
 namespace {
-
-QString FromCp1252(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 struct ButtonSpec {
     QMessageBox::StandardButton standard;
@@ -59,7 +58,7 @@ int QtMessagePresenter::Present(QWidget* owner, unsigned flags, const std::strin
         owner->raise();
         owner->activateWindow();
     }
-    QMessageBox box(IconFor(flags), FromCp1252(caption), FromCp1252(text), QMessageBox::NoButton, owner);
+    QMessageBox box(IconFor(flags), ToQt(caption), ToQt(text), QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     std::vector<ButtonSpec> specs = ButtonsFor(flags);
     std::vector<QPushButton*> buttons;

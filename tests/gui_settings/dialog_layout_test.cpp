@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "settings/properties_dialog.h"
 #include "settings/shortcuts_dialog.h"
 #include "state/ini_file.h"
+#include "support/temp_dir.h"
 
 namespace melder::test {
 namespace {
@@ -103,9 +103,9 @@ std::vector<std::string> LayoutFaults(const QWidget* dialog) {
 
 class DialogLayout : public ::testing::Test {
 protected:
-    DialogLayout() : ini(dir.filePath("melder.ini").toStdString()), env(settings, state, instance, ini) {
-        instance.senderFilterPath = dir.filePath("melder.abs").toStdString();
-        instance.subjectFilterPath = dir.filePath("melder.thm").toStdString();
+    DialogLayout() : ini(dir.File("melder.ini")), env(settings, state, instance, ini) {
+        instance.senderFilterPath = dir.File("melder.abs");
+        instance.subjectFilterPath = dir.File("melder.thm");
         settings.account.Host = "pop.example.org";
         settings.account.Mail = "/usr/bin/thunderbird";
         settings.action.Sound = "/usr/share/sounds/alsa/Front_Center.wav";
@@ -127,7 +127,7 @@ protected:
         for (const std::string& fault : LayoutFaults(d)) ADD_FAILURE() << name << ": " << fault;
     }
 
-    QTemporaryDir dir;
+    TempDir dir;
     Settings settings;
     AppState state;
     InstanceInfo instance;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "state/ini_file.h"
 #include "support/fake_tray.h"
 #include "support/scripted_presenter.h"
+#include "support/temp_dir.h"
 
 namespace melder::test {
 namespace {
@@ -98,7 +98,7 @@ public:
 
 class HotKeysOnX : public ::testing::Test {
 protected:
-    HotKeysOnX() : ini(dir.filePath("melder.ini").toStdString()), presenterScope(&presenter) {
+    HotKeysOnX() : ini(dir.File("melder.ini")), presenterScope(&presenter) {
         instance.instanceKey = "MELDER_";
         instance.configPath = ini.path();
         settings.account.Host = "127.0.0.1";
@@ -116,7 +116,7 @@ protected:
         ASSERT_TRUE(Desktop()->XDoTool({"key", "ctrl+alt+" + key})) << key;
     }
 
-    QTemporaryDir dir;
+    TempDir dir;
     Settings settings;
     AppState state;
     InstanceInfo instance;

@@ -13,6 +13,7 @@
 #include "state/scramble.h"
 #include "support/child_process.h"
 #include "support/dovecot_server.h"
+#include "support/temp_dir.h"
 #include "ui/ui_services.h"
 
 namespace melder {
@@ -34,11 +35,11 @@ TEST(ProgramOnDesktop, NewMailOpensTheOverviewWithItsRows) {
           Message("amt@example.de", "Baustelle", "a2")}}};
     if (!dovecot.Start(users, &error)) GTEST_SKIP() << "no Dovecot: " << error;
 
-    const std::string dir = test::MakeTempDir("melder-e2e");
+    const test::TempDir dir;
     std::string pass = "geheim";
     ScramblePassword(pass, 4826159, 1);
     ASSERT_TRUE(test::WriteFile(
-        dir + "/melder.ini",
+        dir.File("melder.ini"),
         "[Account]\r\nVersion=122\r\nHost=127.0.0.1\r\nPort=" + std::to_string(dovecot.port()) +
             "\r\nUser=post\r\nPass=" + pass +
             "\r\nPoll=10\r\n[Action]\r\nShowDialog=1\r\nDialogReadHeader=1\r\nDialogTimeout=0\r\n"
@@ -77,7 +78,7 @@ TEST(ProgramOnDesktop, NewMailOpensTheOverviewWithItsRows) {
     });
     watch.start(100);
 
-    std::vector<std::string> args{"melder", "-i", dir + "/melder.ini", "-p", "E2E"};
+    std::vector<std::string> args{"melder", "-i", dir.File("melder.ini"), "-p", "E2E"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -89,7 +90,6 @@ TEST(ProgramOnDesktop, NewMailOpensTheOverviewWithItsRows) {
     EXPECT_EQ(title, "Die Post ist da ... [E2E]");
     EXPECT_FALSE(shot.empty());
     dovecot.Stop();
-    test::RemoveTree(dir);
 }
 
 }  // namespace

@@ -48,14 +48,6 @@ protected:
         return n;
     }
 
-    static bool PumpUntil(const std::function<bool()>& condition, int ms) {
-        for (int waited = 0; waited < ms; waited += 20) {
-            if (condition()) return true;
-            QTest::qWait(20);
-        }
-        return condition();
-    }
-
     std::unique_ptr<DesktopWindows> desktop_;
     Settings settings_;
     AppState state_;
@@ -86,13 +78,13 @@ TEST_F(MailerOnDesktop, StartedOnceFoundByTitleAndRestoredWhenMinimised) {
     EXPECT_EQ(state_.mailerWindow, window);
 
     ASSERT_TRUE(test::g_session->XDoTool({"windowminimize", std::to_string(window)}));
-    ASSERT_TRUE(PumpUntil([&] { return desktop_->IsIconic(window); }, 5000)) << "xdotool could not minimise";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop_->IsIconic(window); }, 5000)) << "xdotool could not minimise";
 
     mailer.ActivateMailer();
     EXPECT_EQ(started_.size(), 1u) << "no second copy";
     EXPECT_EQ(MatchingWindows(), 1);
-    EXPECT_TRUE(PumpUntil([&] { return !desktop_->IsIconic(window); }, 5000)) << "restored";
-    EXPECT_TRUE(PumpUntil([&] { return desktop_->ActiveWindow() == window; }, 5000)) << "brought to the front";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop_->IsIconic(window); }, 5000)) << "restored";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop_->ActiveWindow() == window; }, 5000)) << "brought to the front";
 
     // Closing it as its close box would: the program ends.
     EXPECT_TRUE(desktop_->Close(window));

@@ -6,31 +6,22 @@
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
-#include <filesystem>
 
 #include "gui_ui/x_desktop.h"
 #include "platform/desktop_windows.h"
 #include "platform/dialog_template.h"
 #include "state/ini_file.h"
-#include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "ui/notification_templates.h"
 #include "ui/notification_window.h"
 
 namespace melder {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& condition, int ms) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) return true;
-        QTest::qWait(20);
-    }
-    return condition();
-}
-
 TEST(OverviewOnDesktop, HeaderClicksSortScreenshotAndAutoClose) {
     REQUIRE_X_DESKTOP();
-    const std::string dir = test::MakeTempDir("melder-overview");
-    IniFile ini(dir + "/melder.ini");
+    const test::TempDir dir;
+    IniFile ini(dir.File("melder.ini"));
     Settings settings;
     settings.action.DialogReadHeader = 1;
     settings.action.DialogTimeout = 2;
@@ -69,7 +60,7 @@ TEST(OverviewOnDesktop, HeaderClicksSortScreenshotAndAutoClose) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), "Die Post ist da ... [B\xC3\xBCro]");
-    EXPECT_TRUE(PumpUntil([&] { return !ControlAs<QLabel>(&window, kCtlAnimation)->pixmap().isNull(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ControlAs<QLabel>(&window, kCtlAnimation)->pixmap().isNull(); }, 2000))
         << "the animation shows its frames";
 
     // Two real clicks on "Betreff", apart by more than a double click.
@@ -81,10 +72,10 @@ TEST(OverviewOnDesktop, HeaderClicksSortScreenshotAndAutoClose) {
             {"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"}));
     };
     click();
-    ASSERT_TRUE(PumpUntil([&] { return ini.ReadInt("Action", "HeaderSort", -1) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ini.ReadInt("Action", "HeaderSort", -1) == 1; }, 5000));
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     click();
-    ASSERT_TRUE(PumpUntil([&] { return ini.ReadInt("Action", "HeaderSort", -1) == 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ini.ReadInt("Action", "HeaderSort", -1) == 5; }, 5000));
     std::vector<std::string> subjects;
     for (MailHeaderRecord* r : window.RowRecords()) subjects.push_back(*r->subject);
     EXPECT_EQ(subjects, (std::vector<std::string>{"Gr\xFC\xDF" "e aus K\xF6ln", "Baustelle Hauptstra\xDF" "e",
@@ -100,10 +91,9 @@ TEST(OverviewOnDesktop, HeaderClicksSortScreenshotAndAutoClose) {
     // ticks and the window closes by itself.
     window.SetTimerPeriods(40, 40);
     window.refresh(0);
-    EXPECT_TRUE(PumpUntil([&] { return state.notificationWindow == nullptr; }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.notificationWindow == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 2000));
     EXPECT_EQ(window.result(), 1);
-    test::RemoveTree(dir);
 }
 
 }  // namespace

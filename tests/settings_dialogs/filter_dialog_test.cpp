@@ -2,7 +2,7 @@
 #include <QRadioButton>
 #include <sys/stat.h>
 
-#include "settings/dialog_support.h"
+#include "platform/text_qt.h"
 #include "settings/filter_dialog.h"
 #include "settings_dialogs/settings_fixture.h"
 
@@ -179,6 +179,34 @@ TEST_F(FilterTest, TheFieldHoldsAtMost4095Bytes) {
     EXPECT_EQ(FromEditText(FromQt(Patterns(&d)->toPlainText()), LineEnd::CrLf).size(), 4095u);
     Click(&d, F::kOk);
     EXPECT_EQ(Sender().size(), 4095u);
+}
+
+TEST_F(FilterTest, ALongPasteIsCutToTheLongestPrefixThatFits) {
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");  // one '?' in the file, two QChars
+    const QString a = QString(QLatin1Char('a'));
+    struct Case {
+        const char* name;
+        std::string file;  // its line ends are kept
+        QString pasted;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"plain", "", a.repeated(50000), a.repeated(4095)},
+        {"umlauts count one byte", "", QString::fromUtf8("\xC3\xA4").repeated(5000),
+         QString::fromUtf8("\xC3\xA4").repeated(4095)},
+        {"CR LF line ends", "", a.repeated(3000) + QString(2000, QLatin1Char('\n')),
+         a.repeated(3000) + QString(547, QLatin1Char('\n'))},
+        {"LF line ends", "x\ny", a.repeated(3000) + QString(2000, QLatin1Char('\n')),
+         a.repeated(3000) + QString(1095, QLatin1Char('\n'))},
+        {"pair before the limit", "", a.repeated(4094) + grin + a.repeated(50), a.repeated(4094) + grin},
+        {"pair across the limit", "", a.repeated(4095) + grin, a.repeated(4095)},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(instance.senderFilterPath, c.file);
+        F d(env);
+        Patterns(&d)->setPlainText(c.pasted);
+        EXPECT_EQ(Patterns(&d)->toPlainText(), c.kept) << c.name;
+    }
 }
 
 TEST_F(FilterTest, HelpOfTheDialog) {

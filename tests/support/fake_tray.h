@@ -30,9 +30,6 @@ public:
     int icon = 0;
     std::string tooltip;
 
-    // Icon ids that fail to load, as a missing resource would.
-    std::vector<int> missingIcons;
-
 protected:
     bool Apply(TrayOperation op, int iconId, const std::string* text) override;
 };

@@ -24,10 +24,8 @@ public:
     // withTray false leaves the desktop without a tray.
     bool Start(std::string* error = nullptr, bool withTray = true);
     void Stop();
-    bool running() const { return display_ != nullptr; }
 
     const std::string& displayName() const { return displayName_; }
-    const std::string& runtimeDir() const { return runtimeDir_; }
     // A scratch directory of the session, removed by Stop().
     const std::string& dir() const { return dir_; }
 

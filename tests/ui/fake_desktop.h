@@ -18,7 +18,7 @@ public:
         bool dialog = false;
     };
     std::map<WindowId, Window> windows;
-    std::vector<WindowId> restored, activated, closed;
+    std::vector<WindowId> restored, activated;
     WindowId active = 0;
     bool refuseActivation = false;
 
@@ -48,10 +48,7 @@ public:
         return true;
     }
     WindowId ActiveWindow() override { return active; }
-    bool Close(WindowId id) override {
-        closed.push_back(id);
-        return windows.erase(id) != 0;
-    }
+    bool Close(WindowId id) override { return windows.erase(id) != 0; }
 };
 
 }  // namespace melder::test

@@ -157,10 +157,10 @@ TEST_F(ActivateMailerTest, WithoutAMailProgramExplainsWithString27) {
 
 TEST_F(ActivateMailerTest, LaunchFallsBackToTheTitleWhenTheProcessShowsNoWindow) {
     desktop_.windows[8] = {"Mutt: Posteingang", 1234};  // another process, e.g. a launcher's child
-    EXPECT_EQ(Service().LaunchMailProgram("mutt", 1), 0);
+    EXPECT_EQ(Service().LaunchMailProgram("mutt"), 0);
     EXPECT_EQ(state_.mailerWindow, 8u);
     settings_.account.MailTitle.clear();
-    EXPECT_EQ(Service().LaunchMailProgram("mutt", 1), 0);
+    EXPECT_EQ(Service().LaunchMailProgram("mutt"), 0);
     EXPECT_EQ(state_.mailerWindow, 0u);
 }
 

@@ -10,12 +10,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
-#include <filesystem>
+#include <functional>
 
 #include "core/command_ids.h"
 #include "platform/dialog_template.h"
 #include "state/cp1252.h"
 #include "state/ini_file.h"
+#include "support/temp_dir.h"
 #include "ui/fake_desktop.h"
 #include "ui/notification_templates.h"
 
@@ -25,9 +26,7 @@ namespace {
 class NotificationWindowTest : public testing::Test {
 protected:
     NotificationWindowTest() {
-        char dir[] = "/tmp/melder-ui-XXXXXX";
-        dir_ = mkdtemp(dir);
-        ini_ = std::make_unique<IniFile>(dir_ + "/melder.ini");
+        ini_ = std::make_unique<IniFile>(dir_.File("melder.ini"));
         settings_.action.DialogReadHeader = 1;
         settings_.action.DialogTimeout = 2;
         settings_.action.MailPreview = 1;
@@ -42,11 +41,6 @@ protected:
             settings_, state_, instance_, list_, *ini_, desktop_, [this](int c) { posted_.push_back(c); },
             [this] { ++disconnects_; }, nullptr, nullptr, [this](int id) { help_.push_back(id); }});
     }
-    ~NotificationWindowTest() override {
-        window_.reset();
-        std::filesystem::remove_all(dir_);
-    }
-
     MailHeaderRecord* Add(std::optional<std::string> sender, std::string subject, int32_t date, int32_t size) {
         MailHeaderRecord* r = list_.CreateMailRecord();
         r->sender = std::move(sender);
@@ -71,12 +65,17 @@ protected:
     long Ini(const char* section, const char* key) const { return ini_->ReadInt(section, key, -12345); }
     QString HeaderText() const { return ControlAs<QLabel>(window_.get(), kCtlHeaderText)->text(); }
     QPushButton* Button(int id) const { return ControlAs<QPushButton>(window_.get(), id); }
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTreeWidget* list = window_->list();
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, r.center());
+    }
     void ClickHeader(int column) {
         QHeaderView* h = window_->list()->header();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, 4));
     }
 
-    std::string dir_;
+    test::TempDir dir_;
     std::unique_ptr<IniFile> ini_;
     Settings settings_;
     AppState state_;
@@ -152,6 +151,35 @@ TEST_F(NotificationWindowTest, SortKeepsSelectionAndFocus) {
     EXPECT_NE(w.RowRecords()[0], first);
     EXPECT_EQ(w.NavigateRecord(kNavFocused), first) << "focus follows the record";
     EXPECT_EQ(w.MarkedRecords(), std::vector<MailHeaderRecord*>{first});
+}
+
+TEST_F(NotificationWindowTest, DeleteIsEnabledRightAfterEveryChangeOfTheMarks) {
+    NotificationWindow& w = Open(kTemplateOverview);
+    w.show();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        size_t marked;
+    };
+    const Step steps[] = {
+        {"opened with the first row marked", [] {}, 1},
+        {"ctrl-click unmarks it", [&] { ClickRow(0, Qt::ControlModifier); }, 0},
+        {"a click marks the second row", [&] { ClickRow(1); }, 1},
+        {"ctrl-click marks the third as well", [&] { ClickRow(2, Qt::ControlModifier); }, 2},
+        {"sorting keeps the marks", [&] { ClickHeader(1); }, 2},
+        {"a click leaves one mark", [&] { ClickRow(0); }, 1},
+        {"ctrl-click removes the last mark", [&] { ClickRow(0, Qt::ControlModifier); }, 0},
+        {"sorting keeps no marks", [&] { ClickHeader(1); }, 0},
+        {"Ctrl+A marks every row", [&] { QTest::keyClick(w.list(), Qt::Key_A, Qt::ControlModifier); }, 3},
+        {"the toggle code unmarks the focused row", [&] { w.navigate(kNavToggleMark); }, 2},
+    };
+    // No event processing between the step and the check: the button
+    // follows the list's own change signal, not a later pass.
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(w.MarkedRecords().size(), s.marked) << s.what;
+        EXPECT_EQ(Button(kCtlDelete)->isEnabled(), s.marked > 0) << s.what;
+    }
 }
 
 TEST_F(NotificationWindowTest, ShortVariantWithoutMailOffersTheHangup) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -194,7 +195,17 @@ TEST(LedBlinkerThreads, ANewBlinkerTakesOverAfterTheOldOneRestoredTheLed) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         count.store(0);
         blinker.Stop();
-        EXPECT_FALSE(blinker.Running());
+        // Stop has waited for every blinker: the LED is back at once and
+        // no thread touches it any more.
+        size_t togglesAtStop = 0;
+        {
+            std::lock_guard<std::mutex> l(led.mutex);
+            EXPECT_TRUE(led.on) << "Stop returned before the LED was put back";
+            togglesAtStop = led.owners.size();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::lock_guard<std::mutex> l(led.mutex);
+        EXPECT_EQ(led.owners.size(), togglesAtStop) << "the LED changed after Stop";
     }
     EXPECT_TRUE(led.on) << "ends as it was before the first blinker";
     // Each thread's toggles form one block: no two threads interleave, and

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace melder {
 namespace {
 
@@ -50,9 +52,8 @@ TEST(SpawnProgram, ReportsTheSystemErrorOfAProgramThatCannotStart) {
 }
 
 TEST(SpawnProgram, PassesWordsWithoutAShellAndReapsTheChild) {
-    char dir[] = "/tmp/melder-spawn-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string marker = std::string(dir) + "/a;b $x";
+    const test::TempDir dir;
+    const std::string marker = dir.File("a;b $x");
     long pid = 0;
     // touch receives the name with ';', ' ' and '$' as one literal word.
     ASSERT_EQ(SpawnProgram("touch '" + marker + "'", &pid), 0);
@@ -60,8 +61,6 @@ TEST(SpawnProgram, PassesWordsWithoutAShellAndReapsTheChild) {
     for (int i = 0; i < 5000 && ProcessAlive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_FALSE(ProcessAlive(pid)) << "ended and reaped, not left as a zombie";
     EXPECT_EQ(access(marker.c_str(), F_OK), 0);
-    unlink(marker.c_str());
-    rmdir(dir);
 }
 
 }  // namespace

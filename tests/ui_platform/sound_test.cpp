@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "support/temp_dir.h"
+
 namespace melder {
 namespace {
 
@@ -36,9 +38,8 @@ std::string Le16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 // The default ALSA device of this process becomes a file PCM over a null
 // device: what is played ends up in a raw file.
 TEST(NewMailSound, TheSoundFileIsWhatTheAudioDeviceReceives) {
-    char dirTemplate[] = "/tmp/melder-sound-XXXXXX";
-    const std::string dir = mkdtemp(dirTemplate);
-    const std::string conf = dir + "/asound.conf", capture = dir + "/capture.raw", wav = dir + "/post.wav";
+    const test::TempDir dir;
+    const std::string conf = dir.File("asound.conf"), capture = dir.File("capture.raw"), wav = dir.File("post.wav");
     std::ofstream(conf) << "pcm.!default { type file slave.pcm { type null } file \"" << capture
                         << "\" format \"raw\" }\n";
     setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
@@ -61,10 +62,8 @@ TEST(NewMailSound, TheSoundFileIsWhatTheAudioDeviceReceives) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    std::ifstream in(capture, std::ios::binary);
-    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string got = test::ReadBytes(capture);
     unsetenv("ALSA_CONFIG_PATH");
-    std::filesystem::remove_all(dir);
     ASSERT_GE(got.size(), samples.size()) << "the device received too little";
     EXPECT_NE(got.find(samples), std::string::npos) << "the samples arrive unchanged";
 }

@@ -50,9 +50,8 @@ void SettingsServices::ShowHelp(int contextId) { ::melder::ShowHelp(contextId); 
 
 void SettingsServices::StartHotKeys() {
     if (!hotKeys_) return;
-    hotKeys_->Start(env_.settings.shortcuts, [this](HotKey key) {
-        if (hotKeyPressed_) hotKeyPressed_(key);
-    });
+    // The service ignores presses while the function is empty.
+    hotKeys_->Start(env_.settings.shortcuts, hotKeyPressed_);
 }
 
 void SettingsServices::Lend(TrayServices& services) {

@@ -38,8 +38,6 @@ public:
     // Start-up: registers the stored hot keys. Presses reach the main
     // window's hot-key answer.
     void StartHotKeys();
-    HotKeyService* hotKeys() { return hotKeys_.get(); }
-    SettingsEnv& env() { return env_; }
 
     void Lend(TrayServices& services);
 
