@@ -18,7 +18,6 @@
 #include "settings/shortcuts_dialog.h"
 #include "settings/templates.h"
 #include "state/config.h"
-#include "state/text_utils.h"
 
 namespace melder {
 namespace {
@@ -258,16 +257,13 @@ void PropertiesDialog::ClampHangupDelay(uint16_t poll) {
 
 void PropertiesDialog::Store() {
     Settings& s = env_.settings;
-    std::string host = CutText(Text1252(kHost), kHostMax);
-    TrimRight(host);
-    s.account.Host = host;
+    // Host and Mail lose their trailing blanks in the save.
+    s.account.Host = CutText(Text1252(kHost), kHostMax);
     s.account.Port = static_cast<uint16_t>(ReadFieldNumber(Text1252(kPort)));
     s.account.User = CutText(Text1252(kUser), kUserMax);
     s.account.Pass = CutText(Text1252(kPass), kPassMax);
     s.account.PassSecurity = ControlAs<QComboBox>(this, kPassSecurity)->currentIndex() == 1 ? 1 : 0;
-    std::string mail = CutText(Text1252(kMail), kMailMax);
-    TrimRight(mail);
-    s.account.Mail = mail;
+    s.account.Mail = CutText(Text1252(kMail), kMailMax);
     s.account.Poll = static_cast<uint16_t>(ReadFieldNumber(Text1252(kPoll)));
     s.account.MailMute = Checked(kMailMute);
     s.action.ShowDialog = Checked(kShowDialog);

@@ -14,6 +14,7 @@
 
 #include "state/scramble.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/dovecot_server.h"
 #include "support/x_session.h"
 
@@ -74,7 +75,7 @@ protected:
     void WriteConfig(const std::string& user, const std::string& password) {
         std::string stored = password;
         ScramblePassword(stored, 4826159, 1);
-        WriteFile(dir + "/melder.ini",
+        WriteBytes(dir + "/melder.ini",
                   "[Account]\r\nVersion=122\r\nHost=127.0.0.1\r\nPort=" + std::to_string(dovecot.port()) +
                       "\r\nUser=" + user + "\r\nPass=" + stored +
                       "\r\nPoll=10\r\n[Action]\r\nCheckOnStartup=0\r\nPlaySound=0\r\nUseScrollLock=0\r\n");
@@ -102,7 +103,7 @@ protected:
 
     std::vector<std::string> Trace() const {
         std::vector<std::string> lines;
-        std::istringstream in(ReadFile(trace));
+        std::istringstream in(ReadBytes(trace));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
@@ -176,13 +177,13 @@ TEST_F(TrayGui, DocksShowsTheMenuChecksFromItAndEnds) {
     ASSERT_GT(melder, 0);
 
     const unsigned long icon = DockedIcon();
-    ASSERT_NE(icon, 0u) << "the icon never docked\n" << ReadFile(dir + "/melder.log");
+    ASSERT_NE(icon, 0u) << "the icon never docked\n" << ReadBytes(dir + "/melder.log");
     ASSERT_TRUE(WaitTrace("tip=Test: Noch keine Post\xC3\xBC" "berpr\xC3\xBC" "fung durchgef\xC3\xBC" "hrt"))
-        << ReadFile(trace);
+        << ReadBytes(trace);
     EXPECT_TRUE(WaitLook(icon, Look::Idle));
 
     ASSERT_TRUE(RightClick(icon));
-    ASSERT_TRUE(WaitTrace("menu ")) << ReadFile(trace);
+    ASSERT_TRUE(WaitTrace("menu ")) << ReadBytes(trace);
     std::string menuLine;
     for (const std::string& line : Trace())
         if (line.rfind("menu ", 0) == 0) menuLine = line;
@@ -194,8 +195,8 @@ TEST_F(TrayGui, DocksShowsTheMenuChecksFromItAndEnds) {
     // highlighted, then chosen.
     ASSERT_TRUE(x.XDoTool({"key", "i"}));
     ASSERT_TRUE(x.XDoTool({"key", "Return"}));
-    EXPECT_TRUE(WaitTrace("modify icon=107 tip=Test: Pr\xC3\xBC" "fung auf Posteingang")) << ReadFile(trace);
-    ASSERT_TRUE(WaitTrace("modify icon=106 tip=Test: 3 Nachrichten sind da")) << ReadFile(trace);
+    EXPECT_TRUE(WaitTrace("modify icon=107 tip=Test: Pr\xC3\xBC" "fung auf Posteingang")) << ReadBytes(trace);
+    ASSERT_TRUE(WaitTrace("modify icon=106 tip=Test: 3 Nachrichten sind da")) << ReadBytes(trace);
     EXPECT_TRUE(WaitLook(icon, Look::NewMail));
     EXPECT_NE(x.Screenshot("tray_new_mail"), "");
 
@@ -206,7 +207,7 @@ TEST_F(TrayGui, DocksShowsTheMenuChecksFromItAndEnds) {
     ASSERT_TRUE(x.XDoTool({"mousemove", "10", "10"}));
     ASSERT_TRUE(x.XDoTool({"sleep", "1.5"}));
     ASSERT_TRUE(RightClick(icon));
-    ASSERT_TRUE(WaitTrace("menu ", 2)) << ReadFile(trace);
+    ASSERT_TRUE(WaitTrace("menu ", 2)) << ReadBytes(trace);
     ASSERT_TRUE(WaitFor([&] { return MenuOpen(); }, kWaitMs));
     ASSERT_TRUE(x.XDoTool({"key", "b"}));
     ASSERT_TRUE(Ended(melder)) << "\"&Beenden\" did not end the program";
@@ -225,12 +226,12 @@ TEST_F(TrayGui, SecondStartChecksReloadsAndEnds) {
 
     const int checkStatus = SecondStart({"-p", "Test", "-c"});
     EXPECT_TRUE(WIFEXITED(checkStatus) && WEXITSTATUS(checkStatus) == 0);
-    EXPECT_TRUE(WaitTrace("tip=Test: 3 Nachrichten sind da")) << ReadFile(trace);
+    EXPECT_TRUE(WaitTrace("tip=Test: 3 Nachrichten sind da")) << ReadBytes(trace);
 
     // Another mailbox in the file: -r reads it again, with -c it checks.
     WriteConfig("bert", "tulpen");
     SecondStart({"-p", "Test", "-r", "-c"});
-    EXPECT_TRUE(WaitTrace("tip=Test: 1 Nachricht ist da")) << ReadFile(trace);
+    EXPECT_TRUE(WaitTrace("tip=Test: 1 Nachricht ist da")) << ReadBytes(trace);
 
     SecondStart({"-p", "Test", "-x"});
     EXPECT_TRUE(Ended(melder)) << "-x did not end the running copy";
@@ -245,12 +246,12 @@ TEST_F(TrayGui, DemoMailboxShowsNewMail) {
     ASSERT_GT(demo, 0);
     started.push_back(demo);
     const unsigned long icon = DockedIcon();
-    ASSERT_NE(icon, 0u) << ReadFile(dir + "/demo.log");
-    EXPECT_TRUE(WaitTrace("tip=Demo: 4 Nachrichten sind da")) << ReadFile(trace) << ReadFile(dir + "/demo.log");
+    ASSERT_NE(icon, 0u) << ReadBytes(dir + "/demo.log");
+    EXPECT_TRUE(WaitTrace("tip=Demo: 4 Nachrichten sind da")) << ReadBytes(trace) << ReadBytes(dir + "/demo.log");
     EXPECT_TRUE(WaitLook(icon, Look::NewMail));
 
     std::smatch port;
-    const std::string log = ReadFile(dir + "/demo.log");
+    const std::string log = ReadBytes(dir + "/demo.log");
     ASSERT_TRUE(std::regex_search(log, port, std::regex("127\\.0\\.0\\.1:([0-9]+)")));
     SecondStart({"-p", "Demo", "-x"});
     EXPECT_TRUE(Ended(demo)) << "the demo did not end with the program";
@@ -266,9 +267,9 @@ protected:
 TEST_F(NoTrayGui, RunsAndChecksWithoutATray) {
     WriteConfig("anna", "rosen");
     const pid_t melder = Start({"-i", dir + "/melder.ini", "-p", "Test"});
-    ASSERT_TRUE(WaitTrace("tip=Test: Noch keine")) << ReadFile(dir + "/melder.log");
+    ASSERT_TRUE(WaitTrace("tip=Test: Noch keine")) << ReadBytes(dir + "/melder.log");
     SecondStart({"-p", "Test", "-c"});
-    EXPECT_TRUE(WaitTrace("tip=Test: 3 Nachrichten sind da")) << ReadFile(trace);
+    EXPECT_TRUE(WaitTrace("tip=Test: 3 Nachrichten sind da")) << ReadBytes(trace);
     EXPECT_EQ(waitpid(melder, nullptr, WNOHANG), 0) << "the program ended without a tray";
     SecondStart({"-p", "Test", "-x"});
     EXPECT_TRUE(Ended(melder));

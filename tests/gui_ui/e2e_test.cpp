@@ -38,7 +38,7 @@ TEST(ProgramOnDesktop, NewMailOpensTheOverviewWithItsRows) {
     const test::TempDir dir;
     std::string pass = "geheim";
     ScramblePassword(pass, 4826159, 1);
-    ASSERT_TRUE(test::WriteFile(
+    ASSERT_TRUE(test::WriteBytes(
         dir.File("melder.ini"),
         "[Account]\r\nVersion=122\r\nHost=127.0.0.1\r\nPort=" + std::to_string(dovecot.port()) +
             "\r\nUser=post\r\nPass=" + pass +

@@ -14,6 +14,7 @@
 #include "pop3_integration/pop3_fixture.h"
 #include "state/history.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/dovecot_server.h"
 
 namespace melder {
@@ -113,7 +114,7 @@ TEST_F(MailboxDovecot, FirstCheckFillsTheListAndTheNextFetchesNothingAgain) {
     const fs::path preview(a.previewFile);
     EXPECT_EQ(preview.parent_path(), fs::path(env.dir));
     EXPECT_EQ(preview.filename().string().rfind("MLD", 0), 0u);
-    const std::string text = test::ReadFile(a.previewFile);
+    const std::string text = test::ReadBytes(a.previewFile);
     EXPECT_EQ(text.rfind("+OK", 0), 0u);
     EXPECT_NE(text.find("\r\nSubject: =?ISO-8859-1?Q?Gr=FC=DFe?=\r\n"), std::string::npos);
     const std::string tail = "\r\n\r\nZeile 1\r\nZeile 2\r\n.punkt\r\n";
@@ -168,7 +169,7 @@ TEST_F(MailboxDovecot, RecordsOfMessagesGoneFromTheServerAreDroppedWithTheirPrev
     bool removed = false;
     for (const char* sub : {"/new", "/cur"}) {
         for (const auto& e : fs::directory_iterator(server.dir() + "/mail/hans/Maildir" + sub)) {
-            if (test::ReadFile(e.path()).find("<m1@example.org>") != std::string::npos)
+            if (test::ReadBytes(e.path()).find("<m1@example.org>") != std::string::npos)
                 removed = fs::remove(e.path());
         }
     }

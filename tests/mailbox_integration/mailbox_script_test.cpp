@@ -141,7 +141,7 @@ TEST_F(MailboxScript, TopRepliesArrivingInSmallPiecesAreReadWhole) {
         ASSERT_EQ(local.mail.size(), 1u);
         EXPECT_EQ(local.mail.head()->subject, "Geteilt");
         EXPECT_EQ(local.mail.head()->sizeText, "321 B");
-        EXPECT_EQ(test::ReadFile(local.mail.head()->previewFile),
+        EXPECT_EQ(test::ReadBytes(local.mail.head()->previewFile),
                   "+OK\r\nFrom: a@example.org\r\nSubject: Geteilt\r\nMessage-ID: <a@x>\r\n\r\nbody\r\n");
     }
 }

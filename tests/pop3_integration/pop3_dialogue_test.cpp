@@ -425,7 +425,7 @@ TEST_F(Pop3Dialogue, FreshListingDropsTheListAndClosesTheOverview) {
     env.ctx.overview = &overview;
     MailHeaderRecord* r = env.mail.CreateMailRecord();
     r->previewFile = env.dir + "/MLD1234.TMP";
-    ASSERT_TRUE(test::WriteFile(r->previewFile, "preview"));
+    ASSERT_TRUE(test::WriteBytes(r->previewFile, "preview"));
     const std::string preview = r->previewFile;
 
     EXPECT_EQ(Pop3CheckMailbox(env.ctx, 0, 1), 1);

@@ -61,7 +61,7 @@ struct Pop3Env {
     // Network log lines without their time stamp ("Write : stat").
     std::vector<std::string> Log() const {
         std::vector<std::string> lines;
-        std::istringstream in(ReadFile(logPath));
+        std::istringstream in(ReadBytes(logPath));
         for (std::string line; std::getline(in, line);) lines.push_back(line.size() > 9 ? line.substr(9) : line);
         return lines;
     }

@@ -19,10 +19,6 @@ void StopProcess(pid_t pid, int waitMs = 10000);
 std::string MakeTempDir(const std::string& prefix);
 void RemoveTree(const std::string& path);
 
-// Reads a whole file ("" when missing).
-std::string ReadFile(const std::string& path);
-bool WriteFile(const std::string& path, const std::string& text);
-
 // True once something accepts TCP connections on 127.0.0.1:port.
 bool WaitForPort(unsigned short port, int waitMs);
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace melder::test {
 
@@ -65,7 +66,7 @@ bool DovecotServer::Start(const std::vector<DovecotUser>& users, std::string* er
         passwd += u.name + ":{PLAIN}" + u.password + "::::::nodelay=yes\n";
         for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(MaildirOf(u.name) + "/" + sub, ec);
     }
-    if (!WriteFile(dir_ + "/passwd", passwd)) return fail("cannot write passwd");
+    if (!WriteBytes(dir_ + "/passwd", passwd)) return fail("cannot write passwd");
     ChownTree(dir_ + "/mail");
     for (const DovecotUser& u : users) {
         for (const std::string& m : u.messages) {
@@ -94,7 +95,7 @@ bool DovecotServer::Start(const std::vector<DovecotUser>& users, std::string* er
         (prestarted_ ? "  service_count = 0\n  process_min_avail = 1\n" : "") + "}\n" +
         (prestarted_ ? "service pop3 {\n  process_min_avail = 1\n}\n" : "") +
         "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
-    if (!WriteFile(dir_ + "/dovecot.conf", conf)) return fail("cannot write dovecot.conf");
+    if (!WriteBytes(dir_ + "/dovecot.conf", conf)) return fail("cannot write dovecot.conf");
     // A base_dir left from an earlier run makes the start wait 5 seconds.
     fs::remove_all(dir_ + "/run", ec);
 
@@ -116,7 +117,7 @@ bool DovecotServer::AddMessage(const std::string& user, const std::string& text)
     const std::string name = std::to_string(time(nullptr)) + ".M" + std::to_string(++sequence_) + "P" +
                              std::to_string(getpid()) + ".melder-test";
     const std::string tmp = MaildirOf(user) + "/tmp/" + name;
-    if (!WriteFile(tmp, WithLf(text))) return false;
+    if (!WriteBytes(tmp, WithLf(text))) return false;
     if (chown(tmp.c_str(), kMailUid, kMailGid) != 0) return false;
     return rename(tmp.c_str(), (MaildirOf(user) + "/new/" + name).c_str()) == 0;
 }
@@ -136,7 +137,7 @@ int DovecotServer::MessageCount(const std::string& user) const {
 
 std::string DovecotServer::Log() const {
     if (dir_.empty()) return {};
-    return ReadFile(dir_ + "/dovecot.log") + ReadFile(dir_ + "/stdout.log");
+    return ReadBytes(dir_ + "/dovecot.log") + ReadBytes(dir_ + "/stdout.log");
 }
 
 }  // namespace melder::test

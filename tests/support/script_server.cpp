@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace melder::test {
 
@@ -23,7 +24,7 @@ bool ScriptServer::Launch(const std::vector<std::string>& extra) {
     if (pid_ < 0) return false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::string text = ReadFile(dir_ + "/port");
+        std::string text = ReadBytes(dir_ + "/port");
         if (!text.empty()) {
             port_ = static_cast<unsigned short>(std::stoi(text));
             return true;
@@ -37,7 +38,7 @@ bool ScriptServer::Launch(const std::vector<std::string>& extra) {
 bool ScriptServer::Start(const std::string& script) {
     Stop();
     dir_ = MakeTempDir("melder-script-");
-    if (dir_.empty() || !WriteFile(dir_ + "/script", script)) return false;
+    if (dir_.empty() || !WriteBytes(dir_ + "/script", script)) return false;
     return Launch({"--script", dir_ + "/script"});
 }
 
@@ -58,7 +59,7 @@ void ScriptServer::Stop() {
 
 std::vector<std::string> ScriptServer::Transcript() const {
     std::vector<std::string> lines;
-    std::istringstream in(ReadFile(dir_ + "/transcript"));
+    std::istringstream in(ReadBytes(dir_ + "/transcript"));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }

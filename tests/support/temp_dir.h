@@ -47,11 +47,14 @@ private:
     std::string path_;
 };
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+// False when the file could not be written.
+inline bool WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
 }
 
+// The whole file; "" when it is missing.
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

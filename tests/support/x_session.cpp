@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -139,7 +140,7 @@ bool XSession::Start(std::string* error, bool withTray) {
     if (mkdir(runtimeDir_.c_str(), 0700) != 0) return Fail(error, "no runtime directory");
 
     xvfb_ = StartXvfb(dir_ + "/xvfb.log", displayName_);
-    if (xvfb_ <= 0) return Fail(error, "Xvfb did not start: " + ReadFile(dir_ + "/xvfb.log"));
+    if (xvfb_ <= 0) return Fail(error, "Xvfb did not start: " + ReadBytes(dir_ + "/xvfb.log"));
     display_ = XOpenDisplay(displayName_.c_str());
     if (!display_) return Fail(error, "cannot open display " + displayName_);
 
@@ -167,14 +168,14 @@ bool XSession::Start(std::string* error, bool withTray) {
             return found;
         },
         15000);
-    if (!wmUp) return Fail(error, "openbox did not start: " + ReadFile(dir_ + "/openbox.log"));
+    if (!wmUp) return Fail(error, "openbox did not start: " + ReadBytes(dir_ + "/openbox.log"));
 
     if (withTray) {
         tray_ = SpawnProcess({"/usr/bin/trayer", "--edge", "bottom", "--align", "right", "--widthtype",
                               "request", "--height", "32", "--SetDockType", "true"},
                              dir_ + "/trayer.log");
         if (!WaitFor([&] { return TrayManager() != 0; }, 15000))
-            return Fail(error, "trayer did not start: " + ReadFile(dir_ + "/trayer.log"));
+            return Fail(error, "trayer did not start: " + ReadBytes(dir_ + "/trayer.log"));
     }
     return true;
 }
